@@ -256,15 +256,14 @@ struct Evaluation
 
 NQ_LANE_INLINE void evaluate (const Coefficients& k, const Drive& d, const V v[4], Evaluation& out) noexcept
 {
-    // The resonance OTA and stages 2 to 4 depend on the voltages only; stage 1 also on the resonance feedback,
-    // so the resonance's tanh and then stage 1's are the chain the sample waits on: each has a division of its
-    // own, and stages 2 to 4 share one off that chain.
-    const V later[3] = { k.scaledDivider[0] * v[0] - k.scaledDivider[1] * v[1],
+    // The resonance OTA and stages 2 to 4 depend on the voltages only, so they share one division; stage 1
+    // also depends on the resonance feedback and takes its own after it.
+    const V later[4] = { k.scaledDivider[0] * v[0] - k.scaledDivider[1] * v[1],
                          k.scaledDivider[1] * v[1] - k.scaledDivider[2] * v[2],
-                         k.scaledDivider[2] * v[2] - k.scaledDivider[3] * v[3] };
-    Tanh t[3];
-    saturate (later, t);
-    const V res = saturate (k.scaledRatio * v[3]).value;
+                         k.scaledDivider[2] * v[2] - k.scaledDivider[3] * v[3], k.scaledRatio * v[3] };
+    Tanh t[4];
+    saturate4 (later, t);
+    const V res = t[3].value;
     const V firstValue = saturate ((d.input - k.scaledDivider[0] * v[0]) - d.feedback * res).value;
     const V value[4] = { firstValue, t[0].value, t[1].value, t[2].value };
     // With slope 1 - t^2: the residual (v - V) - (step ic t + step i - step leak v), the diagonal
@@ -300,104 +299,61 @@ NQ_LANE_INLINE void take (M mask, const Evaluation& from, Evaluation& to) noexce
     to.maxResidual = select (mask, from.maxResidual, to.maxResidual);
 }
 
+#include "nq/wave/engine/FilterKernelSolve.h"
+
 /** One sample of every lane; returns the output and adds each lane's evaluations and unconverged sample.
     Without a mixing lane the output is the fourth voltage and needs no resonance tanh of its own. */
 template <bool mixing, bool recording>
 NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V ic, V ir, V (&saturation)[5],
                                 M& unconverged, M& evaluations) noexcept
 {
-    const Drive drive = driveFor (k, s, x, ic, ir);
-    // The start: one Newton step from the last voltages with the last sample's Jacobian, each stage's current
-    // taken as the last one again and stage 1's moved with the input (as the model's own processSample).
-    const V inputSlope = k.inputSlopeGain * (s.diagonal[0] - k.stageLoss[0]);
-    const V start[4] = { -(splat (2.0f) * drive.stepHistory[0] + inputSlope * (x - s.lastInput)),
-                         splat (-2.0f) * drive.stepHistory[1], splat (-2.0f) * drive.stepHistory[2],
-                         splat (-2.0f) * drive.stepHistory[3] };
-    V v[4];
-    newtonStep (start, s.diagonal, s.coupling, v);
-    for (int j = 0; j < 4; ++j)
-        v[j] = select (s.converged, s.voltages[j] + v[j], s.voltages[j]);
-    Evaluation current, trial;
-    evaluate (k, drive, v, current);
+    Solve solve;
+    {
+        const Drive drive = driveFor (k, s, x, ic, ir);
+        // The start: one Newton step from the last voltages with the last sample's Jacobian, each stage's
+        // current taken as the last one again and stage 1's moved with the input (as the model's own
+        // processSample).
+        const V inputSlope = k.inputSlopeGain * (s.diagonal[0] - k.stageLoss[0]);
+        const V start[4] = { -(splat (2.0f) * drive.stepHistory[0] + inputSlope * (x - s.lastInput)),
+                             splat (-2.0f) * drive.stepHistory[1], splat (-2.0f) * drive.stepHistory[2],
+                             splat (-2.0f) * drive.stepHistory[3] };
+        V startStep[4];
+        newtonStep (start, s.diagonal, s.coupling, startStep);
+        for (int j = 0; j < 4; ++j)
+            solve.v[j] = select (s.converged, s.voltages[j] + startStep[j], s.voltages[j]);
+        evaluate (k, drive, solve.v, solve.current);
+    }
     if constexpr (recording)
         for (int j = 0; j < 5; ++j)
-            saturation[j] = used ? current.saturation[j] : saturation[j];
+            saturation[j] = used ? solve.current.saturation[j] : saturation[j];
     evaluations -= used;
-    M active = used;
-    M done = M {};
-    // The slopes of the evaluation each lane's last step came from, kept as the lane stops.
-    V slopeDiagonal[4] = { splat (1.0f), splat (1.0f), splat (1.0f), splat (1.0f) };
-    V slopeCoupling[4] = { splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f) };
-    for (int step = 0; step < 60 && any (active); ++step)
+    solve.active = used;
+    solve.done = M {};
+    for (int j = 0; j < 4; ++j)
     {
-        const auto& D = current.diagonal;
-        const auto& C = current.coupling;
-        V delta[4];
-        newtonStep (current.residual, D, C, delta);
-
-        M nan = M {};
-        V m = splat (0.0f);
-        for (int j = 0; j < 4; ++j)
-        {
-            nan |= delta[j] != delta[j];
-            const V a = absolute (delta[j]);
-            m = greater (a, m);
-        }
-        const M small = ~nan & (m <= splat (static_cast<float> (OtaCascadeModel::finalStep)));
-        const M finishing = active & (nan | small);
-        // Nearly always every lane finishes with the first step: then nothing is kept from before.
-        if (all (finishing))
-            for (int j = 0; j < 4; ++j)
-            {
-                slopeDiagonal[j] = D[j];
-                slopeCoupling[j] = C[j];
-                v[j] = v[j] + delta[j];
-            }
-        else
-        {
-            for (int j = 0; j < 4; ++j)
-            {
-                slopeDiagonal[j] = select (finishing, D[j], slopeDiagonal[j]);
-                slopeCoupling[j] = select (finishing, C[j], slopeCoupling[j]);
-            }
-            for (int j = 0; j < 4; ++j)
-                v[j] = select (finishing, v[j] + delta[j], v[j]);
-        }
-        done |= active & small;
-        active &= ~finishing;
-        if (!any (active))
-            break;
-
-        // Lanes that accept the full step (nearly always all of them) take the first candidate whole.
-        V lambda = splat (1.0f);
-        V point[4];
-        for (int j = 0; j < 4; ++j)
-            point[j] = v[j] + delta[j];
-        evaluate (k, drive, point, trial);
-        evaluations -= active;
-        if constexpr (recording)
-            for (int j = 0; j < 5; ++j)
-                saturation[j] = active ? trial.saturation[j] : saturation[j];
-        M searching = active & ~(trial.maxResidual <= current.maxResidual);
-        for (int attempt = 1; attempt < 11 && any (searching); ++attempt)
-        {
-            lambda = lambda * splat (0.5f);
-            for (int j = 0; j < 4; ++j)
-                point[j] = searching ? v[j] + lambda * delta[j] : point[j];
-            Evaluation candidate;
-            evaluate (k, drive, point, candidate);
-            evaluations -= searching;
-            take (searching, candidate, trial);
-            if constexpr (recording)
-                for (int j = 0; j < 5; ++j)
-                    saturation[j] = searching ? candidate.saturation[j] : saturation[j];
-            searching &= ~(candidate.maxResidual <= current.maxResidual);
-        }
-        // Lanes that have stopped keep their point: it was set to v, and only searching lanes move it.
-        for (int j = 0; j < 4; ++j)
-            v[j] = active ? point[j] : v[j];
-        current = trial;
+        solve.slopeDiagonal[j] = splat (1.0f);
+        solve.slopeCoupling[j] = splat (0.0f);
     }
+    stepFrom (solve);
+    if (any (solve.active))
+    {
+        // Through copies: the sample's own values stay out of memory on the common path.
+        Solve on = solve;
+        Tally tally;
+        for (int j = 0; j < 5; ++j)
+            tally.saturation[j] = saturation[j];
+        tally.evaluations = evaluations;
+        solveOn<recording> (k, s, x, ic, ir, on, tally);
+        solve = on;
+        for (int j = 0; j < 5; ++j)
+            saturation[j] = tally.saturation[j];
+        evaluations = tally.evaluations;
+    }
+    auto& v = solve.v;
+    auto& current = solve.current;
+    auto& slopeDiagonal = solve.slopeDiagonal;
+    auto& slopeCoupling = solve.slopeCoupling;
+    const M active = solve.active, done = solve.done;
 
     // Lanes still going after the last step take the evaluation they stopped at.
     if (any (active))
