@@ -103,8 +103,8 @@ struct Tanh
     V value, slope;
 };
 
-/** tanh as a quotient u N(u^2) / D(u^2), fitted over |u| <= 9 to 7e-9 relative (3e-7 once rounded to single
-    precision), where tanh has reached 1 but for 3e-8. Its numerator and denominator need no exponential, so
+/** tanh as a quotient u N(u^2) / D(u^2), fitted over |u| <= 8 to 1.5e-7 relative (3e-7 once rounded to single
+    precision), where tanh has reached 1 but for 2.3e-7. Its numerator and denominator need no exponential, so
     a sample's solve waits on a short chain of products; the caller divides. */
 struct TanhQuotient
 {
@@ -113,22 +113,20 @@ struct TanhQuotient
 
 NQ_LANE_INLINE TanhQuotient tanhQuotient (V u) noexcept
 {
-    const V x = greater (lesser (u, splat (9.0f)), splat (-9.0f));
+    const V x = greater (lesser (u, splat (8.0f)), splat (-8.0f));
     const V s = x * x;
     const V s2 = s * s;
-    const V s4 = s2 * s2;
     // Summed in a tree (Estrin): the solve waits on it.
-    const V low = (splat (0.99999999340758004f) + s * splat (0.13084007533921169f)) +
-                  s2 * (splat (0.0031039532696351103f) + s * splat (1.1154275426325028e-5f));
-    const V high =
-        (splat (-2.0225081023880406e-8f) + s * splat (5.277873005080539e-11f)) + s2 * splat (-8.4885037387197698e-14f);
-    const V denominator = (splat (1.0f) + s * splat (0.46417334640083871f)) +
-                          s2 * (splat (0.024495166880169815f) + s * splat (0.00025461408100663335f));
-    return { x * (low + s4 * high), denominator };
+    const V numerator = (splat (0.9999998542618713f) + s * splat (0.1292565297310182f)) +
+                        s2 * (splat (0.002951013259973166f) + s * splat (1.1428314869702473e-5f));
+    const V denominator = ((splat (1.0f) + s * splat (0.4625886852613952f)) +
+                           s2 * (splat (0.023815510522068692f) + s * splat (0.00023866771127871182f))) +
+                          (s2 * s2) * splat (2.45917720953589e-7f);
+    return { x * numerator, denominator };
 }
 
 /** tanh of n arguments with its slope, sharing one division among the n by inverting the product of their
-    denominators (each between 1 and 340, so the product of four stays well inside single precision). */
+    denominators (each between 1 and 200, so the product of four stays well inside single precision). */
 template <int n>
 NQ_LANE_INLINE void saturate (const V (&u)[n], Tanh (&out)[n]) noexcept
 {
