@@ -63,7 +63,7 @@ struct Tally
     for this rare one; it takes the terms again from the state (the same products, so the same values). */
 template <bool recording>
 __attribute__ ((noinline)) void solveOn (const Coefficients& k, const State& s, V x, V ic, V ir, Solve& solve,
-                                        Tally& tally) noexcept
+                                         Tally& tally) noexcept
 {
     const Drive drive = driveFor (k, s, x, ic, ir);
     for (int step = 1; step <= 60; ++step)
