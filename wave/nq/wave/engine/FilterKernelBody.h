@@ -226,7 +226,7 @@ struct State
 /** One sample's terms that every evaluation of it shares. */
 struct Drive
 {
-    V input, feedback, voltages[4], stepHistory[4], stepCurrent[4], diagonal[4], diagonalBase[4], coupling[4];
+    V input, feedback, voltages[4], stepHistory[4], stepCurrent[4], diagonal[4], coupling[4];
 };
 
 NQ_LANE_INLINE Drive driveFor (const Coefficients& k, const State& s, V x, V ic, V ir) noexcept
@@ -240,7 +240,6 @@ NQ_LANE_INLINE Drive driveFor (const Coefficients& k, const State& s, V x, V ic,
         d.stepHistory[j] = k.stageStep[j] * s.currents[j];
         d.stepCurrent[j] = k.stageStep[j] * ic;
         d.diagonal[j] = k.diagonalGain[j] * ic;
-        d.diagonalBase[j] = k.stageLoss[j] + d.diagonal[j];
         d.coupling[j] = k.couplingGain[j] * ic;
     }
     d.coupling[0] = d.coupling[0] * ir;
@@ -272,9 +271,9 @@ NQ_LANE_INLINE void evaluate (const Coefficients& k, const Drive& d, const V v[4
     {
         const V f = (v[j] - d.voltages[j]) - (d.stepCurrent[j] * value[j] + (d.stepHistory[j] - k.stepLeak[j] * v[j]));
         out.residual[j] = f;
-        out.diagonal[j] = d.diagonalBase[j] - (d.diagonal[j] * value[j]) * value[j];
-        out.coupling[j] = j == 0 ? (resonanceCoupling * value[0]) * value[0] - resonanceCoupling
-                                 : d.coupling[j] - (d.coupling[j] * value[j]) * value[j];
+        const V slope = splat (1.0f) - value[j] * value[j];
+        out.diagonal[j] = k.stageLoss[j] + d.diagonal[j] * slope;
+        out.coupling[j] = j == 0 ? -(resonanceCoupling * slope) : d.coupling[j] * slope;
         out.saturation[j] = absolute (value[j]);
         // Ordered like std::max (m, |f|): a NaN residual leaves the largest so far.
         const V a = absolute (f);
