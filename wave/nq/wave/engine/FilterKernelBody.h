@@ -103,8 +103,8 @@ struct Tanh
     V value, slope;
 };
 
-/** tanh as a quotient u N(u^2) / D(u^2), fitted over |u| <= 9 to 7e-9 relative (3e-7 once rounded to single
-    precision), where tanh has reached 1 but for 3e-8. Its numerator and denominator need no exponential, so
+/** tanh as a quotient u N(u^2) / D(u^2), fitted over |u| <= 8 to 1.5e-7 relative (3e-7 once rounded to single
+    precision), where tanh has reached 1 but for 2.3e-7. Its numerator and denominator need no exponential, so
     a sample's solve waits on a short chain of products; the caller divides. */
 struct TanhQuotient
 {
@@ -113,22 +113,20 @@ struct TanhQuotient
 
 NQ_LANE_INLINE TanhQuotient tanhQuotient (V u) noexcept
 {
-    const V x = greater (lesser (u, splat (9.0f)), splat (-9.0f));
+    const V x = greater (lesser (u, splat (8.0f)), splat (-8.0f));
     const V s = x * x;
     const V s2 = s * s;
-    const V s4 = s2 * s2;
     // Summed in a tree (Estrin): the solve waits on it.
-    const V low = (splat (0.99999999340758004f) + s * splat (0.13084007533921169f)) +
-                  s2 * (splat (0.0031039532696351103f) + s * splat (1.1154275426325028e-5f));
-    const V high =
-        (splat (-2.0225081023880406e-8f) + s * splat (5.277873005080539e-11f)) + s2 * splat (-8.4885037387197698e-14f);
-    const V denominator = (splat (1.0f) + s * splat (0.46417334640083871f)) +
-                          s2 * (splat (0.024495166880169815f) + s * splat (0.00025461408100663335f));
-    return { x * (low + s4 * high), denominator };
+    const V numerator = (splat (0.9999998542618713f) + s * splat (0.1292565297310182f)) +
+                        s2 * (splat (0.002951013259973166f) + s * splat (1.1428314869702473e-5f));
+    const V denominator = ((splat (1.0f) + s * splat (0.4625886852613952f)) +
+                           s2 * (splat (0.023815510522068692f) + s * splat (0.00023866771127871182f))) +
+                          (s2 * s2) * splat (2.45917720953589e-7f);
+    return { x * numerator, denominator };
 }
 
 /** tanh of n arguments with its slope, sharing one division among the n by inverting the product of their
-    denominators (each between 1 and 340, so the product of four stays well inside single precision). */
+    denominators (each between 1 and 200, so the product of four stays well inside single precision). */
 template <int n>
 NQ_LANE_INLINE void saturate (const V (&u)[n], Tanh (&out)[n]) noexcept
 {
@@ -228,7 +226,7 @@ struct State
 /** One sample's terms that every evaluation of it shares. */
 struct Drive
 {
-    V input, feedback, voltages[4], stepHistory[4], stepCurrent[4], diagonal[4], diagonalBase[4], coupling[4];
+    V input, feedback, voltages[4], stepHistory[4], stepCurrent[4], diagonal[4], coupling[4];
 };
 
 NQ_LANE_INLINE Drive driveFor (const Coefficients& k, const State& s, V x, V ic, V ir) noexcept
@@ -242,7 +240,6 @@ NQ_LANE_INLINE Drive driveFor (const Coefficients& k, const State& s, V x, V ic,
         d.stepHistory[j] = k.stageStep[j] * s.currents[j];
         d.stepCurrent[j] = k.stageStep[j] * ic;
         d.diagonal[j] = k.diagonalGain[j] * ic;
-        d.diagonalBase[j] = k.stageLoss[j] + d.diagonal[j];
         d.coupling[j] = k.couplingGain[j] * ic;
     }
     d.coupling[0] = d.coupling[0] * ir;
@@ -256,15 +253,14 @@ struct Evaluation
 
 NQ_LANE_INLINE void evaluate (const Coefficients& k, const Drive& d, const V v[4], Evaluation& out) noexcept
 {
-    // The resonance OTA and stages 2 to 4 depend on the voltages only; stage 1 also on the resonance feedback,
-    // so the resonance's tanh and then stage 1's are the chain the sample waits on: each has a division of its
-    // own, and stages 2 to 4 share one off that chain.
-    const V later[3] = { k.scaledDivider[0] * v[0] - k.scaledDivider[1] * v[1],
+    // The resonance OTA and stages 2 to 4 depend on the voltages only, so they share one division; stage 1
+    // also depends on the resonance feedback and takes its own after it.
+    const V later[4] = { k.scaledDivider[0] * v[0] - k.scaledDivider[1] * v[1],
                          k.scaledDivider[1] * v[1] - k.scaledDivider[2] * v[2],
-                         k.scaledDivider[2] * v[2] - k.scaledDivider[3] * v[3] };
-    Tanh t[3];
-    saturate (later, t);
-    const V res = saturate (k.scaledRatio * v[3]).value;
+                         k.scaledDivider[2] * v[2] - k.scaledDivider[3] * v[3], k.scaledRatio * v[3] };
+    Tanh t[4];
+    saturate4 (later, t);
+    const V res = t[3].value;
     const V firstValue = saturate ((d.input - k.scaledDivider[0] * v[0]) - d.feedback * res).value;
     const V value[4] = { firstValue, t[0].value, t[1].value, t[2].value };
     // With slope 1 - t^2: the residual (v - V) - (step ic t + step i - step leak v), the diagonal
@@ -275,9 +271,9 @@ NQ_LANE_INLINE void evaluate (const Coefficients& k, const Drive& d, const V v[4
     {
         const V f = (v[j] - d.voltages[j]) - (d.stepCurrent[j] * value[j] + (d.stepHistory[j] - k.stepLeak[j] * v[j]));
         out.residual[j] = f;
-        out.diagonal[j] = d.diagonalBase[j] - (d.diagonal[j] * value[j]) * value[j];
-        out.coupling[j] = j == 0 ? (resonanceCoupling * value[0]) * value[0] - resonanceCoupling
-                                 : d.coupling[j] - (d.coupling[j] * value[j]) * value[j];
+        const V slope = splat (1.0f) - value[j] * value[j];
+        out.diagonal[j] = k.stageLoss[j] + d.diagonal[j] * slope;
+        out.coupling[j] = j == 0 ? -(resonanceCoupling * slope) : d.coupling[j] * slope;
         out.saturation[j] = absolute (value[j]);
         // Ordered like std::max (m, |f|): a NaN residual leaves the largest so far.
         const V a = absolute (f);
@@ -300,104 +296,61 @@ NQ_LANE_INLINE void take (M mask, const Evaluation& from, Evaluation& to) noexce
     to.maxResidual = select (mask, from.maxResidual, to.maxResidual);
 }
 
+#include "nq/wave/engine/FilterKernelSolve.h"
+
 /** One sample of every lane; returns the output and adds each lane's evaluations and unconverged sample.
     Without a mixing lane the output is the fourth voltage and needs no resonance tanh of its own. */
 template <bool mixing, bool recording>
 NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V ic, V ir, V (&saturation)[5],
                                 M& unconverged, M& evaluations) noexcept
 {
-    const Drive drive = driveFor (k, s, x, ic, ir);
-    // The start: one Newton step from the last voltages with the last sample's Jacobian, each stage's current
-    // taken as the last one again and stage 1's moved with the input (as the model's own processSample).
-    const V inputSlope = k.inputSlopeGain * (s.diagonal[0] - k.stageLoss[0]);
-    const V start[4] = { -(splat (2.0f) * drive.stepHistory[0] + inputSlope * (x - s.lastInput)),
-                         splat (-2.0f) * drive.stepHistory[1], splat (-2.0f) * drive.stepHistory[2],
-                         splat (-2.0f) * drive.stepHistory[3] };
-    V v[4];
-    newtonStep (start, s.diagonal, s.coupling, v);
-    for (int j = 0; j < 4; ++j)
-        v[j] = select (s.converged, s.voltages[j] + v[j], s.voltages[j]);
-    Evaluation current, trial;
-    evaluate (k, drive, v, current);
+    Solve solve;
+    {
+        const Drive drive = driveFor (k, s, x, ic, ir);
+        // The start: one Newton step from the last voltages with the last sample's Jacobian, each stage's
+        // current taken as the last one again and stage 1's moved with the input (as the model's own
+        // processSample).
+        const V inputSlope = k.inputSlopeGain * (s.diagonal[0] - k.stageLoss[0]);
+        const V start[4] = { -(splat (2.0f) * drive.stepHistory[0] + inputSlope * (x - s.lastInput)),
+                             splat (-2.0f) * drive.stepHistory[1], splat (-2.0f) * drive.stepHistory[2],
+                             splat (-2.0f) * drive.stepHistory[3] };
+        V startStep[4];
+        newtonStep (start, s.diagonal, s.coupling, startStep);
+        for (int j = 0; j < 4; ++j)
+            solve.v[j] = select (s.converged, s.voltages[j] + startStep[j], s.voltages[j]);
+        evaluate (k, drive, solve.v, solve.current);
+    }
     if constexpr (recording)
         for (int j = 0; j < 5; ++j)
-            saturation[j] = used ? current.saturation[j] : saturation[j];
+            saturation[j] = used ? solve.current.saturation[j] : saturation[j];
     evaluations -= used;
-    M active = used;
-    M done = M {};
-    // The slopes of the evaluation each lane's last step came from, kept as the lane stops.
-    V slopeDiagonal[4] = { splat (1.0f), splat (1.0f), splat (1.0f), splat (1.0f) };
-    V slopeCoupling[4] = { splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f) };
-    for (int step = 0; step < 60 && any (active); ++step)
+    solve.active = used;
+    solve.done = M {};
+    for (int j = 0; j < 4; ++j)
     {
-        const auto& D = current.diagonal;
-        const auto& C = current.coupling;
-        V delta[4];
-        newtonStep (current.residual, D, C, delta);
-
-        M nan = M {};
-        V m = splat (0.0f);
-        for (int j = 0; j < 4; ++j)
-        {
-            nan |= delta[j] != delta[j];
-            const V a = absolute (delta[j]);
-            m = greater (a, m);
-        }
-        const M small = ~nan & (m <= splat (static_cast<float> (OtaCascadeModel::finalStep)));
-        const M finishing = active & (nan | small);
-        // Nearly always every lane finishes with the first step: then nothing is kept from before.
-        if (all (finishing))
-            for (int j = 0; j < 4; ++j)
-            {
-                slopeDiagonal[j] = D[j];
-                slopeCoupling[j] = C[j];
-                v[j] = v[j] + delta[j];
-            }
-        else
-        {
-            for (int j = 0; j < 4; ++j)
-            {
-                slopeDiagonal[j] = select (finishing, D[j], slopeDiagonal[j]);
-                slopeCoupling[j] = select (finishing, C[j], slopeCoupling[j]);
-            }
-            for (int j = 0; j < 4; ++j)
-                v[j] = select (finishing, v[j] + delta[j], v[j]);
-        }
-        done |= active & small;
-        active &= ~finishing;
-        if (!any (active))
-            break;
-
-        // Lanes that accept the full step (nearly always all of them) take the first candidate whole.
-        V lambda = splat (1.0f);
-        V point[4];
-        for (int j = 0; j < 4; ++j)
-            point[j] = v[j] + delta[j];
-        evaluate (k, drive, point, trial);
-        evaluations -= active;
-        if constexpr (recording)
-            for (int j = 0; j < 5; ++j)
-                saturation[j] = active ? trial.saturation[j] : saturation[j];
-        M searching = active & ~(trial.maxResidual <= current.maxResidual);
-        for (int attempt = 1; attempt < 11 && any (searching); ++attempt)
-        {
-            lambda = lambda * splat (0.5f);
-            for (int j = 0; j < 4; ++j)
-                point[j] = searching ? v[j] + lambda * delta[j] : point[j];
-            Evaluation candidate;
-            evaluate (k, drive, point, candidate);
-            evaluations -= searching;
-            take (searching, candidate, trial);
-            if constexpr (recording)
-                for (int j = 0; j < 5; ++j)
-                    saturation[j] = searching ? candidate.saturation[j] : saturation[j];
-            searching &= ~(candidate.maxResidual <= current.maxResidual);
-        }
-        // Lanes that have stopped keep their point: it was set to v, and only searching lanes move it.
-        for (int j = 0; j < 4; ++j)
-            v[j] = active ? point[j] : v[j];
-        current = trial;
+        solve.slopeDiagonal[j] = splat (1.0f);
+        solve.slopeCoupling[j] = splat (0.0f);
     }
+    stepFrom (solve);
+    if (any (solve.active))
+    {
+        // Through copies: the sample's own values stay out of memory on the common path.
+        Solve on = solve;
+        Tally tally;
+        for (int j = 0; j < 5; ++j)
+            tally.saturation[j] = saturation[j];
+        tally.evaluations = evaluations;
+        solveOn<recording> (k, s, x, ic, ir, on, tally);
+        solve = on;
+        for (int j = 0; j < 5; ++j)
+            saturation[j] = tally.saturation[j];
+        evaluations = tally.evaluations;
+    }
+    auto& v = solve.v;
+    auto& current = solve.current;
+    auto& slopeDiagonal = solve.slopeDiagonal;
+    auto& slopeCoupling = solve.slopeCoupling;
+    const M active = solve.active, done = solve.done;
 
     // Lanes still going after the last step take the evaluation they stopped at.
     if (any (active))
