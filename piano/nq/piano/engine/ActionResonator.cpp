@@ -39,6 +39,11 @@ double spectrumDb (const ActionResonator::Design& d, double f) noexcept
                                          std::log (p[k].first / p[k - 1].first);
     return p[d.spectrumSize - 1].second;
 }
+
+// The pulse's raised cosine turns as a phasor, one rotation a sample. Every so many samples of a contact's
+// age it starts again from the exact angle, so rounding cannot build up and a section's length changes nothing.
+constexpr std::int32_t exactEvery = 64;
+static_assert ((exactEvery & (exactEvery - 1)) == 0);
 } // namespace
 
 std::uint32_t ActionResonator::mixHash (std::uint32_t x) noexcept
@@ -130,6 +135,9 @@ void ActionResonator::strike (const Contact& c) noexcept
     v.amplitude = c.level / (float)v.length;
     v.noise = c.noise * std::sqrt ((float)v.length);
     v.noiseState = ((c.seed | 1u) * 0x9E3779B1u) | 1u;
+    const float step = 2.0f * (float)std::numbers::pi / (float)v.length;
+    v.stepRe = std::cos (step);
+    v.stepIm = std::sin (step);
 
     constexpr std::array<float, 3> bandWeight { 1.0f, 0.6f, 0.35f };
     std::uint32_t x = c.seed | 1u;
@@ -198,9 +206,17 @@ template <std::size_t G>
                 float e = 0.0f;
                 if (k < v.length)
                 {
-                    const float shapeValue =
-                        1.0f - std::cos (2.0f * (float)std::numbers::pi * ((float)k + 0.5f) / (float)v.length);
+                    if ((k & (exactEvery - 1)) == 0)
+                    {
+                        const float angle = 2.0f * (float)std::numbers::pi * ((float)k + 0.5f) / (float)v.length;
+                        v.turnRe = std::cos (angle);
+                        v.turnIm = std::sin (angle);
+                    }
+                    const float shapeValue = 1.0f - v.turnRe;
                     e = shapeValue * v.amplitude * (1.0f + v.noise * signedDraw (v.noiseState));
+                    const float nextRe = v.turnRe * v.stepRe - v.turnIm * v.stepIm;
+                    v.turnIm = v.turnIm * v.stepRe + v.turnRe * v.stepIm;
+                    v.turnRe = nextRe;
                 }
                 // The modes take the pulse's time derivative.
                 const float d = e - v.previous;

@@ -67,6 +67,8 @@ private:
         bool active = false;
         std::int32_t delay = 0, length = 0, age = 0;
         float amplitude = 0.0f, previous = 0.0f, noise = 0.0f;
+        // The pulse's angle as a phasor and its turn per sample.
+        float turnRe = 1.0f, turnIm = 0.0f, stepRe = 1.0f, stepIm = 0.0f;
         std::uint32_t noiseState = 1;
         std::array<float, maxModes> modeAmplitude {};
     };
