@@ -166,87 +166,104 @@ void ActionResonator::strike (const Contact& c) noexcept
 }
 
 template <std::size_t G>
+[[gnu::always_inline]] inline bool ActionResonator::gatherForces (std::size_t c) noexcept
+{
+    // Contact after contact over the chunk, each one's pulse and draws kept in registers; every sample's
+    // force still adds the contacts in voice order, as one sample at a time would.
+    bool pushed = false;
+    for (std::uint64_t pending = activeMask; pending != 0; pending &= pending - 1)
+    {
+        const auto index = (std::size_t)__builtin_ctzll (pending);
+        auto& v = voices[index];
+        const auto wait = (std::size_t)std::max (v.delay, 0);
+        if (wait >= c)
+        {
+            v.delay -= (std::int32_t)c;
+            continue;
+        }
+        v.delay = 0;
+        if (!pushed)
+        {
+            std::fill_n (force.begin(), c * 8 * G, 0.0f);
+            pushed = true;
+        }
+        Lanes amplitude[G];
+        for (std::size_t g = 0; g < G; ++g)
+            amplitude[g] = load (&v.modeAmplitude[8 * g]);
+        auto k = v.age;
+        float previous = v.previous, turnRe = v.turnRe, turnIm = v.turnIm;
+        std::uint32_t noiseState = v.noiseState;
+        for (std::size_t s = wait; s < c; ++s)
+        {
+            float e = 0.0f;
+            if (k < v.length)
+            {
+                if ((k & (exactEvery - 1)) == 0)
+                {
+                    const float angle = 2.0f * (float)std::numbers::pi * ((float)k + 0.5f) / (float)v.length;
+                    turnRe = std::cos (angle);
+                    turnIm = std::sin (angle);
+                }
+                e = (1.0f - turnRe) * v.amplitude * (1.0f + v.noise * signedDraw (noiseState));
+                const float nextRe = turnRe * v.stepRe - turnIm * v.stepIm;
+                turnIm = turnIm * v.stepRe + turnRe * v.stepIm;
+                turnRe = nextRe;
+            }
+            // The modes take the pulse's time derivative.
+            const float d = e - previous;
+            float* f = &force[s * 8 * G];
+            for (std::size_t g = 0; g < G; ++g)
+                store (f + 8 * g, load (f + 8 * g) + d * amplitude[g]);
+            previous = e;
+            if (++k > v.length)
+            {
+                v.active = false;
+                activeMask &= ~(std::uint64_t { 1 } << index);
+                --activeVoices;
+                break;
+            }
+        }
+        v.age = k;
+        v.previous = previous;
+        v.turnRe = turnRe;
+        v.turnIm = turnIm;
+        v.noiseState = noiseState;
+    }
+    return pushed;
+}
+
+template <std::size_t G>
 [[gnu::always_inline]] inline void ActionResonator::processBody (const Run& run) noexcept
 {
-    // The modes' states and forces stay in registers across the section; every lane still adds its
-    // contacts' forces in voice order and turns exactly as one mode at a time would.
+    // The modes' states stay in registers across the section, eight modes to a vector.
     Lanes re[G], im[G];
     for (std::size_t g = 0; g < G; ++g)
     {
         re[g] = load (&stateRe[8 * g]);
         im[g] = load (&stateIm[8 * g]);
     }
-    // Contacts that wait past the section's end only count down: the samples visit the others.
-    std::uint64_t starting = activeMask;
-    for (std::uint64_t pending = activeMask; pending != 0; pending &= pending - 1)
+    for (std::size_t c0 = 0; c0 < run.n; c0 += forceChunk)
     {
-        const auto index = (std::size_t)__builtin_ctzll (pending);
-        auto& v = voices[index];
-        if ((std::size_t)std::max (v.delay, 0) >= run.n)
+        const std::size_t c = std::min (forceChunk, run.n - c0);
+        const bool pushed = activeMask != 0 && gatherForces<G> (c);
+        for (std::size_t s = 0; s < c; ++s)
         {
-            v.delay -= (std::int32_t)run.n;
-            starting &= ~(std::uint64_t { 1 } << index);
-        }
-    }
-    for (std::size_t s = 0; s < run.n; ++s)
-    {
-        if (activeVoices >= 1)
-        {
-            Lanes f[G] {};
-            for (std::uint64_t pending = starting; pending != 0; pending &= pending - 1)
-            {
-                const auto index = (std::size_t)__builtin_ctzll (pending);
-                auto& v = voices[index];
-                if (v.delay > 0)
-                {
-                    --v.delay;
-                    continue;
-                }
-                const auto k = v.age;
-                float e = 0.0f;
-                if (k < v.length)
-                {
-                    if ((k & (exactEvery - 1)) == 0)
-                    {
-                        const float angle = 2.0f * (float)std::numbers::pi * ((float)k + 0.5f) / (float)v.length;
-                        v.turnRe = std::cos (angle);
-                        v.turnIm = std::sin (angle);
-                    }
-                    const float shapeValue = 1.0f - v.turnRe;
-                    e = shapeValue * v.amplitude * (1.0f + v.noise * signedDraw (v.noiseState));
-                    const float nextRe = v.turnRe * v.stepRe - v.turnIm * v.stepIm;
-                    v.turnIm = v.turnIm * v.stepRe + v.turnRe * v.stepIm;
-                    v.turnRe = nextRe;
-                }
-                // The modes take the pulse's time derivative.
-                const float d = e - v.previous;
+            if (pushed)
                 for (std::size_t g = 0; g < G; ++g)
-                    f[g] = f[g] + d * load (&v.modeAmplitude[8 * g]);
-                v.previous = e;
-                v.age = k + 1;
-                if (v.age > v.length)
-                {
-                    v.active = false;
-                    activeMask &= ~(std::uint64_t { 1 } << index);
-                    starting &= ~(std::uint64_t { 1 } << index);
-                    --activeVoices;
-                }
-            }
+                    re[g] = re[g] + load (&force[(s * G + g) * 8]);
+            Lanes l {}, r {};
             for (std::size_t g = 0; g < G; ++g)
-                re[g] = re[g] + f[g];
+            {
+                const Lanes pr = load (&poleRe[8 * g]), pi = load (&poleIm[8 * g]);
+                const Lanes nextIm = re[g] * pi + im[g] * pr;
+                re[g] = re[g] * pr - im[g] * pi;
+                im[g] = nextIm;
+                l += nextIm * load (&leftGain[8 * g]);
+                r += nextIm * load (&rightGain[8 * g]);
+            }
+            run.left[c0 + s] += run.gain * laneSum (l);
+            run.right[c0 + s] += run.gain * laneSum (r);
         }
-        Lanes l {}, r {};
-        for (std::size_t g = 0; g < G; ++g)
-        {
-            const Lanes pr = load (&poleRe[8 * g]), pi = load (&poleIm[8 * g]);
-            const Lanes nextIm = re[g] * pi + im[g] * pr;
-            re[g] = re[g] * pr - im[g] * pi;
-            im[g] = nextIm;
-            l += nextIm * load (&leftGain[8 * g]);
-            r += nextIm * load (&rightGain[8 * g]);
-        }
-        run.left[s] += run.gain * laneSum (l);
-        run.right[s] += run.gain * laneSum (r);
     }
     for (std::size_t g = 0; g < G; ++g)
     {

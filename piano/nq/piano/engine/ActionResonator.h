@@ -83,6 +83,12 @@ private:
     };
 
     /** process over G groups of eight modes, in the builds for any x86-64 processor and for AVX2. */
+    /** Samples whose contact forces are gathered together, contact after contact. */
+    static constexpr std::size_t forceChunk = 64;
+
+    /** Fills force with the c samples' forces over G groups of eight modes; false when no contact pushed. */
+    template <std::size_t G>
+    bool gatherForces (std::size_t c) noexcept;
     template <std::size_t G>
     void processBody (const Run& run) noexcept;
     template <std::size_t G>
@@ -95,6 +101,7 @@ private:
     std::array<float, maxModes> frequency {}, gain {}, shape {}, phase {}, poleRe {}, poleIm {}, leftGain {},
         rightGain {}, stateRe {}, stateIm {};
     std::array<Voice, maxVoices> voices {};
+    std::array<float, forceChunk * maxModes> force {}; ///< audio-thread scratch: sample after sample
     // Bit k: voices[k] is active. A block visits only those, in index order, as the forces' sums expect.
     std::uint64_t activeMask = 0;
     static_assert (maxVoices <= 64);
