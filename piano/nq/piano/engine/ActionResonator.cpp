@@ -17,6 +17,7 @@ namespace
 using dsp::lanes::Lanes;
 using dsp::lanes::load;
 using dsp::lanes::store;
+using dsp::lanes::foldEight;
 using dsp::lanes::laneSum;
 
 /** A draw as a signed value in [-1, 1]. */
@@ -246,23 +247,37 @@ template <std::size_t G>
     {
         const std::size_t c = std::min (forceChunk, run.n - c0);
         const bool pushed = activeMask != 0 && gatherForces<G> (c);
+        // Eight samples' lanes are summed in one transpose, in the order each sample's own sum would take.
+        Lanes l[8], r[8];
         for (std::size_t s = 0; s < c; ++s)
         {
             if (pushed)
                 for (std::size_t g = 0; g < G; ++g)
                     re[g] = re[g] + load (&force[(s * G + g) * 8]);
-            Lanes l {}, r {};
+            const auto q = s % 8;
+            l[q] = Lanes {};
+            r[q] = Lanes {};
             for (std::size_t g = 0; g < G; ++g)
             {
                 const Lanes pr = load (&poleRe[8 * g]), pi = load (&poleIm[8 * g]);
                 const Lanes nextIm = re[g] * pi + im[g] * pr;
                 re[g] = re[g] * pr - im[g] * pi;
                 im[g] = nextIm;
-                l += nextIm * load (&leftGain[8 * g]);
-                r += nextIm * load (&rightGain[8 * g]);
+                l[q] += nextIm * load (&leftGain[8 * g]);
+                r[q] += nextIm * load (&rightGain[8 * g]);
             }
-            run.left[c0 + s] += run.gain * laneSum (l);
-            run.right[c0 + s] += run.gain * laneSum (r);
+            if (q == 7)
+            {
+                float* left = run.left + c0 + s - 7;
+                float* right = run.right + c0 + s - 7;
+                store (left, load (left) + run.gain * foldEight (l));
+                store (right, load (right) + run.gain * foldEight (r));
+            }
+        }
+        for (std::size_t s = c - c % 8; s < c; ++s)
+        {
+            run.left[c0 + s] += run.gain * laneSum (l[s % 8]);
+            run.right[c0 + s] += run.gain * laneSum (r[s % 8]);
         }
     }
     for (std::size_t g = 0; g < G; ++g)
