@@ -45,6 +45,18 @@ double spectrumDb (const ActionResonator::Design& d, double f) noexcept
 // age it starts again from the exact angle, so rounding cannot build up and a section's length changes nothing.
 constexpr std::int32_t exactEvery = 64;
 static_assert ((exactEvery & (exactEvery - 1)) == 0);
+
+using Counts = std::int32_t __attribute__ ((vector_size (32)));
+using Words = std::uint32_t __attribute__ ((vector_size (32)));
+
+/** Whether any lane is set, folded by halves. */
+[[gnu::always_inline]] inline bool anyLane (Counts v) noexcept
+{
+    v |= __builtin_shufflevector (v, v, 4, 5, 6, 7, 0, 1, 2, 3);
+    v |= __builtin_shufflevector (v, v, 2, 3, 0, 1, 6, 7, 4, 5);
+    v |= __builtin_shufflevector (v, v, 1, 0, 3, 2, 5, 4, 7, 6);
+    return v[0] != 0;
+}
 } // namespace
 
 std::uint32_t ActionResonator::mixHash (std::uint32_t x) noexcept
@@ -167,11 +179,101 @@ void ActionResonator::strike (const Contact& c) noexcept
 }
 
 template <std::size_t G>
+[[gnu::always_inline]] inline void ActionResonator::gatherEight (const std::uint8_t* order, const std::int32_t* first,
+                                                                 std::size_t used, std::size_t c) noexcept
+{
+    // Up to eight contacts side by side, one to a lane, each lane turning its pulse exactly as one contact
+    // alone would; a lane that waits, has ended or holds no contact adds a zero force, which changes no sum.
+    Counts age {}, length {}, start {};
+    Lanes previous {}, turnRe {}, turnIm {}, stepRe {}, stepIm {}, amplitude {}, noise {};
+    Words noiseState {};
+    const float* shapes[8];
+    for (std::size_t q = 0; q < 8; ++q)
+    {
+        if (q >= used)
+        {
+            length[q] = -1;
+            start[q] = (std::int32_t)c;
+            continue;
+        }
+        const auto& v = voices[order[q]];
+        age[q] = v.age;
+        length[q] = v.length;
+        start[q] = first[q];
+        previous[q] = v.previous;
+        turnRe[q] = v.turnRe;
+        turnIm[q] = v.turnIm;
+        stepRe[q] = v.stepRe;
+        stepIm[q] = v.stepIm;
+        amplitude[q] = v.amplitude;
+        noise[q] = v.noise;
+        noiseState[q] = v.noiseState;
+        shapes[q] = v.modeAmplitude.data();
+    }
+    for (std::size_t s = 0; s < c; ++s)
+    {
+        const Counts active = (start <= (std::int32_t)s) & (age <= length);
+        const Counts sounding = active & (age < length);
+        const Counts exact = sounding & ((age & (exactEvery - 1)) == 0);
+        if (anyLane (exact))
+            for (std::size_t q = 0; q < used; ++q)
+                if (exact[q] != 0)
+                {
+                    const float angle = 2.0f * (float)std::numbers::pi * ((float)age[q] + 0.5f) / (float)length[q];
+                    turnRe[q] = std::cos (angle);
+                    turnIm[q] = std::sin (angle);
+                }
+        Words drawn = noiseState ^ (noiseState << 13);
+        drawn ^= drawn >> 17;
+        drawn ^= drawn << 5;
+        noiseState = sounding != 0 ? drawn : noiseState;
+        // As the scalar draw: the bits as a signed number, scaled by a power of two after one rounding.
+        const Lanes draw = __builtin_convertvector((Counts)drawn, Lanes) * 0x1p-31f;
+        const Lanes e = sounding != 0 ? (1.0f - turnRe) * amplitude * (1.0f + noise * draw) : Lanes {};
+        // The modes take the pulse's time derivative.
+        const Lanes d = active != 0 ? e - previous : Lanes {};
+        previous = active != 0 ? e : previous;
+        const Lanes nextRe = turnRe * stepRe - turnIm * stepIm;
+        const Lanes nextIm = turnIm * stepRe + turnRe * stepIm;
+        turnRe = sounding != 0 ? nextRe : turnRe;
+        turnIm = sounding != 0 ? nextIm : turnIm;
+        age -= active;
+        float* f = &force[s * 8 * G];
+        Lanes sum[G];
+        for (std::size_t g = 0; g < G; ++g)
+            sum[g] = load (f + 8 * g);
+        for (std::size_t q = 0; q < used; ++q)
+            for (std::size_t g = 0; g < G; ++g)
+                sum[g] = sum[g] + d[q] * load (shapes[q] + 8 * g);
+        for (std::size_t g = 0; g < G; ++g)
+            store (f + 8 * g, sum[g]);
+    }
+    for (std::size_t q = 0; q < used; ++q)
+    {
+        const auto index = order[q];
+        auto& v = voices[index];
+        v.age = age[q];
+        v.previous = previous[q];
+        v.turnRe = turnRe[q];
+        v.turnIm = turnIm[q];
+        v.noiseState = noiseState[q];
+        if (v.age > v.length)
+        {
+            v.active = false;
+            activeMask &= ~(std::uint64_t { 1 } << index);
+            --activeVoices;
+        }
+    }
+}
+
+template <std::size_t G>
 [[gnu::always_inline]] inline bool ActionResonator::gatherForces (std::size_t c) noexcept
 {
-    // Contact after contact over the chunk, each one's pulse and draws kept in registers; every sample's
-    // force still adds the contacts in voice order, as one sample at a time would.
-    bool pushed = false;
+    // The contacts that push within the chunk, in voice order, and the sample each starts on; every
+    // sample's force adds them in that order, as one sample at a time would.
+    std::uint8_t order[maxVoices];
+    std::int32_t first[maxVoices];
+    std::size_t count = 0;
     for (std::uint64_t pending = activeMask; pending != 0; pending &= pending - 1)
     {
         const auto index = (std::size_t)__builtin_ctzll (pending);
@@ -183,54 +285,15 @@ template <std::size_t G>
             continue;
         }
         v.delay = 0;
-        if (!pushed)
-        {
-            std::fill_n (force.begin(), c * 8 * G, 0.0f);
-            pushed = true;
-        }
-        Lanes amplitude[G];
-        for (std::size_t g = 0; g < G; ++g)
-            amplitude[g] = load (&v.modeAmplitude[8 * g]);
-        auto k = v.age;
-        float previous = v.previous, turnRe = v.turnRe, turnIm = v.turnIm;
-        std::uint32_t noiseState = v.noiseState;
-        for (std::size_t s = wait; s < c; ++s)
-        {
-            float e = 0.0f;
-            if (k < v.length)
-            {
-                if ((k & (exactEvery - 1)) == 0)
-                {
-                    const float angle = 2.0f * (float)std::numbers::pi * ((float)k + 0.5f) / (float)v.length;
-                    turnRe = std::cos (angle);
-                    turnIm = std::sin (angle);
-                }
-                e = (1.0f - turnRe) * v.amplitude * (1.0f + v.noise * signedDraw (noiseState));
-                const float nextRe = turnRe * v.stepRe - turnIm * v.stepIm;
-                turnIm = turnIm * v.stepRe + turnRe * v.stepIm;
-                turnRe = nextRe;
-            }
-            // The modes take the pulse's time derivative.
-            const float d = e - previous;
-            float* f = &force[s * 8 * G];
-            for (std::size_t g = 0; g < G; ++g)
-                store (f + 8 * g, load (f + 8 * g) + d * amplitude[g]);
-            previous = e;
-            if (++k > v.length)
-            {
-                v.active = false;
-                activeMask &= ~(std::uint64_t { 1 } << index);
-                --activeVoices;
-                break;
-            }
-        }
-        v.age = k;
-        v.previous = previous;
-        v.turnRe = turnRe;
-        v.turnIm = turnIm;
-        v.noiseState = noiseState;
+        order[count] = (std::uint8_t)index;
+        first[count++] = (std::int32_t)wait;
     }
-    return pushed;
+    if (count == 0)
+        return false;
+    std::fill_n (force.begin(), c * 8 * G, 0.0f);
+    for (std::size_t b = 0; b < count; b += 8)
+        gatherEight<G> (order + b, first + b, std::min<std::size_t> (8, count - b), c);
+    return true;
 }
 
 template <std::size_t G>
