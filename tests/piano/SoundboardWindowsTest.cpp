@@ -155,3 +155,62 @@ TEST (SoundboardWindows, AKnockedSectionRunsSampleBySample)
     EXPECT_EQ (outputs[1], outputs[0]);
     EXPECT_EQ (ports[1], ports[0]);
 }
+
+TEST (SoundboardWindows, KnocksThatOnlyRingStepByWindowsAndSoundAsSampleBySample)
+{
+    // The action's modes ring into the board's front edge: damped partials from 100 Hz to 4 kHz, started
+    // a little apart, as its contacts leave them.
+    auto exact = std::make_unique<Board> (false);
+    auto smooth = std::make_unique<Board> (true);
+    SmoothForces keys (exact->board.data().crossoverHz);
+    constexpr std::size_t sections = 12, n = 256;
+    std::vector<std::unique_ptr<Soundboard::PortBuffers>> forces;
+    std::vector<Soundboard::KnockBuffers> knocks (sections);
+    for (std::size_t k = 0; k < sections; ++k)
+    {
+        forces.push_back (std::make_unique<Soundboard::PortBuffers>());
+        keys.fill (*forces.back(), n);
+        for (std::size_t z = 0; z < Soundboard::knockPointCount; ++z)
+            for (std::size_t j = 0; j < n; ++j)
+            {
+                const double t = (double)(k * n + j) / rate;
+                double x = 0.0;
+                for (int m = 0; m < 12; ++m)
+                {
+                    const double start = 0.004 * m, f = 100.0 * std::pow (40.0, m / 11.0);
+                    if (t >= start)
+                        x += std::exp (-(t - start) / 0.05) * std::sin (2.0 * std::numbers::pi * f * (t - start) + z);
+                }
+                knocks[k][z][j] = (float)(0.02 * x);
+            }
+    }
+    Soundboard::Listening listening;
+    listening.fill (true);
+    for (const auto path : { KernelPath::baseline, detectedKernelPath() })
+    {
+        useKernelPath (path);
+        std::vector<float> outputs[2], ports[2];
+        for (std::size_t b = 0; b < 2; ++b)
+        {
+            auto& board = (b == 0 ? exact : smooth)->board;
+            board.reset();
+            for (std::size_t k = 0; k < sections; ++k)
+            {
+                std::vector<float> left (n), right (n);
+                auto motion = std::make_unique<Soundboard::PortBuffers>();
+                board.process (Soundboard::Bank::keys, *forces[k], n, left, right, motion.get(), listening, &knocks[k],
+                               true);
+                outputs[b].insert (outputs[b].end(), left.begin(), left.end());
+                ports[b].insert (ports[b].end(), (*motion)[3].begin(), (*motion)[3].end());
+            }
+        }
+        const double outDb = differenceDb (outputs[0], outputs[1]), portsDb = differenceDb (ports[0], ports[1]);
+        std::printf ("ringing knocks, %s: sound %.1f dB, ports %.1f dB\n",
+                     path == KernelPath::avx2 ? "avx2" : "baseline", outDb, portsDb);
+        // Stepped by windows, not sample by sample, yet sounding alike.
+        EXPECT_NE (outputs[1], outputs[0]);
+        EXPECT_LT (outDb, -60.0);
+        EXPECT_LT (portsDb, -60.0);
+    }
+    useKernelPath (detectedKernelPath());
+}

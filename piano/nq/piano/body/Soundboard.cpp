@@ -112,7 +112,7 @@ template <bool vector>
     const float* shapes[inputCount];
     std::size_t knocks = 0;
     const std::size_t count = pushingInputs (v, columns, shapes, knocks);
-    if (v.smooth && knocks == 0 && n % Soundboard::stepWindow == 0 &&
+    if (v.smooth && (knocks == 0 || v.knocksRing) && n % Soundboard::stepWindow == 0 &&
         n >= (headWindows + 1 + tailWindows) * Soundboard::stepWindow)
     {
         if constexpr (vector)
@@ -424,7 +424,7 @@ float Soundboard::modeLevel (std::size_t mode) const noexcept
 
 void Soundboard::process (Bank bank, const PortBuffers& portForces, std::size_t n, std::span<float> left,
                           std::span<float> right, PortBuffers* portMotion, const Listening& listening,
-                          const KnockBuffers* knockForces) noexcept
+                          const KnockBuffers* knockForces, bool knocksRing) noexcept
 {
     n = std::min ({ n, maxBlock, left.size(), right.size() });
     if (portMotion != nullptr)
@@ -465,7 +465,8 @@ void Soundboard::process (Bank bank, const PortBuffers& portForces, std::size_t 
                              rotatedIm.data(),
                              inputSlope.data(),
                              sectionOut.data(),
-                             smoothForces };
+                             smoothForces,
+                             knocksRing };
     if (currentKernelPath() == KernelPath::avx2)
         processAvx2 (view);
     else

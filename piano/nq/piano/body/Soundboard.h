@@ -92,10 +92,12 @@ public:
 
     /** Runs n <= 256 samples of one bank, adding the radiated sound to left and right. When portMotion is
         given, the listening ports receive their acceleration and the others are cleared. A bank whose modes
-        went non-finite is set to rest at the end of the section. */
+        went non-finite is set to rest at the end of the section. knocksRing promises that the knocks only
+        ring on, as the action's modes do, with no sharp strike among them: with smooth forces such a
+        section may still step by windows. */
     void process (Bank bank, const PortBuffers& portForces, std::size_t n, std::span<float> left,
                   std::span<float> right, PortBuffers* portMotion, const Listening& listening,
-                  const KnockBuffers* knockForces) noexcept;
+                  const KnockBuffers* knockForces, bool knocksRing = false) noexcept;
 
 private:
     void updateGains() noexcept;

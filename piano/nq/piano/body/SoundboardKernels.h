@@ -206,6 +206,7 @@ struct ProcessView
     float* inputSlope; ///< chunk x P: the slope part of each window's force, on the smooth path
     float* out; ///< (2 + portCount) x outStride: the bank's own left, right and modal port motion
     bool smooth;
+    bool knocksRing; ///< the knocks only ring on and may step by windows too
 };
 
 /** Readings a smooth section takes sample by sample at its start and end, in windows: the interpolation

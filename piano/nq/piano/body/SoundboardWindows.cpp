@@ -296,9 +296,10 @@ template <std::size_t Ports>
                 heard[heardCount++] = k;
 
     // Each input's mean and slope over every window: the best straight line through its four forces.
-    float means[portCount][maxBlock / D], slopes[portCount][maxBlock / D];
-    const float* meanColumns[portCount];
-    const float* slopeColumns[portCount];
+    constexpr std::size_t inputCount = portCount + Soundboard::knockPointCount;
+    float means[inputCount][maxBlock / D], slopes[inputCount][maxBlock / D];
+    const float* meanColumns[inputCount];
+    const float* slopeColumns[inputCount];
     // Eight windows at a time, each window's forces added as ((x0 + x1) + (x2 + x3)).
     const Lanes centred { -1.5f, -0.5f, 0.5f, 1.5f, -1.5f, -0.5f, 0.5f, 1.5f };
     for (std::size_t i = 0; i < count; ++i)

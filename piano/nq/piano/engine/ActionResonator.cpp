@@ -17,6 +17,7 @@ namespace
 using dsp::lanes::Lanes;
 using dsp::lanes::load;
 using dsp::lanes::store;
+using dsp::lanes::foldEight;
 using dsp::lanes::laneSum;
 
 /** A draw as a signed value in [-1, 1]. */
@@ -38,6 +39,23 @@ double spectrumDb (const ActionResonator::Design& d, double f) noexcept
             return p[k - 1].second + (p[k].second - p[k - 1].second) * std::log (f / p[k - 1].first) /
                                          std::log (p[k].first / p[k - 1].first);
     return p[d.spectrumSize - 1].second;
+}
+
+// The pulse's raised cosine turns as a phasor, one rotation a sample. Every so many samples of a contact's
+// age it starts again from the exact angle, so rounding cannot build up and a section's length changes nothing.
+constexpr std::int32_t exactEvery = 64;
+static_assert ((exactEvery & (exactEvery - 1)) == 0);
+
+using Counts = std::int32_t __attribute__ ((vector_size (32)));
+using Words = std::uint32_t __attribute__ ((vector_size (32)));
+
+/** Whether any lane is set, folded by halves. */
+[[gnu::always_inline]] inline bool anyLane (Counts v) noexcept
+{
+    v |= __builtin_shufflevector (v, v, 4, 5, 6, 7, 0, 1, 2, 3);
+    v |= __builtin_shufflevector (v, v, 2, 3, 0, 1, 6, 7, 4, 5);
+    v |= __builtin_shufflevector (v, v, 1, 0, 3, 2, 5, 4, 7, 6);
+    return v[0] != 0;
 }
 } // namespace
 
@@ -130,6 +148,9 @@ void ActionResonator::strike (const Contact& c) noexcept
     v.amplitude = c.level / (float)v.length;
     v.noise = c.noise * std::sqrt ((float)v.length);
     v.noiseState = ((c.seed | 1u) * 0x9E3779B1u) | 1u;
+    const float step = 2.0f * (float)std::numbers::pi / (float)v.length;
+    v.stepRe = std::cos (step);
+    v.stepIm = std::sin (step);
 
     constexpr std::array<float, 3> bandWeight { 1.0f, 0.6f, 0.35f };
     std::uint32_t x = c.seed | 1u;
@@ -158,79 +179,169 @@ void ActionResonator::strike (const Contact& c) noexcept
 }
 
 template <std::size_t G>
+[[gnu::always_inline]] inline void ActionResonator::gatherEight (const std::uint8_t* order, const std::int32_t* first,
+                                                                 std::size_t used, std::size_t c) noexcept
+{
+    // Up to eight contacts side by side, one to a lane, each lane turning its pulse exactly as one contact
+    // alone would; a lane that waits, has ended or holds no contact adds a zero force, which changes no sum.
+    Counts age {}, length {}, start {};
+    Lanes previous {}, turnRe {}, turnIm {}, stepRe {}, stepIm {}, amplitude {}, noise {};
+    Words noiseState {};
+    const float* shapes[8];
+    for (std::size_t q = 0; q < 8; ++q)
+    {
+        if (q >= used)
+        {
+            length[q] = -1;
+            start[q] = (std::int32_t)c;
+            continue;
+        }
+        const auto& v = voices[order[q]];
+        age[q] = v.age;
+        length[q] = v.length;
+        start[q] = first[q];
+        previous[q] = v.previous;
+        turnRe[q] = v.turnRe;
+        turnIm[q] = v.turnIm;
+        stepRe[q] = v.stepRe;
+        stepIm[q] = v.stepIm;
+        amplitude[q] = v.amplitude;
+        noise[q] = v.noise;
+        noiseState[q] = v.noiseState;
+        shapes[q] = v.modeAmplitude.data();
+    }
+    for (std::size_t s = 0; s < c; ++s)
+    {
+        const Counts active = (start <= (std::int32_t)s) & (age <= length);
+        const Counts sounding = active & (age < length);
+        const Counts exact = sounding & ((age & (exactEvery - 1)) == 0);
+        if (anyLane (exact))
+            for (std::size_t q = 0; q < used; ++q)
+                if (exact[q] != 0)
+                {
+                    const float angle = 2.0f * (float)std::numbers::pi * ((float)age[q] + 0.5f) / (float)length[q];
+                    turnRe[q] = std::cos (angle);
+                    turnIm[q] = std::sin (angle);
+                }
+        Words drawn = noiseState ^ (noiseState << 13);
+        drawn ^= drawn >> 17;
+        drawn ^= drawn << 5;
+        noiseState = sounding != 0 ? drawn : noiseState;
+        // As the scalar draw: the bits as a signed number, scaled by a power of two after one rounding.
+        const Lanes draw = __builtin_convertvector((Counts)drawn, Lanes) * 0x1p-31f;
+        const Lanes e = sounding != 0 ? (1.0f - turnRe) * amplitude * (1.0f + noise * draw) : Lanes {};
+        // The modes take the pulse's time derivative.
+        const Lanes d = active != 0 ? e - previous : Lanes {};
+        previous = active != 0 ? e : previous;
+        const Lanes nextRe = turnRe * stepRe - turnIm * stepIm;
+        const Lanes nextIm = turnIm * stepRe + turnRe * stepIm;
+        turnRe = sounding != 0 ? nextRe : turnRe;
+        turnIm = sounding != 0 ? nextIm : turnIm;
+        age -= active;
+        float* f = &force[s * 8 * G];
+        Lanes sum[G];
+        for (std::size_t g = 0; g < G; ++g)
+            sum[g] = load (f + 8 * g);
+        for (std::size_t q = 0; q < used; ++q)
+            for (std::size_t g = 0; g < G; ++g)
+                sum[g] = sum[g] + d[q] * load (shapes[q] + 8 * g);
+        for (std::size_t g = 0; g < G; ++g)
+            store (f + 8 * g, sum[g]);
+    }
+    for (std::size_t q = 0; q < used; ++q)
+    {
+        const auto index = order[q];
+        auto& v = voices[index];
+        v.age = age[q];
+        v.previous = previous[q];
+        v.turnRe = turnRe[q];
+        v.turnIm = turnIm[q];
+        v.noiseState = noiseState[q];
+        if (v.age > v.length)
+        {
+            v.active = false;
+            activeMask &= ~(std::uint64_t { 1 } << index);
+            --activeVoices;
+        }
+    }
+}
+
+template <std::size_t G>
+[[gnu::always_inline]] inline bool ActionResonator::gatherForces (std::size_t c) noexcept
+{
+    // The contacts that push within the chunk, in voice order, and the sample each starts on; every
+    // sample's force adds them in that order, as one sample at a time would.
+    std::uint8_t order[maxVoices];
+    std::int32_t first[maxVoices];
+    std::size_t count = 0;
+    for (std::uint64_t pending = activeMask; pending != 0; pending &= pending - 1)
+    {
+        const auto index = (std::size_t)__builtin_ctzll (pending);
+        auto& v = voices[index];
+        const auto wait = (std::size_t)std::max (v.delay, 0);
+        if (wait >= c)
+        {
+            v.delay -= (std::int32_t)c;
+            continue;
+        }
+        v.delay = 0;
+        order[count] = (std::uint8_t)index;
+        first[count++] = (std::int32_t)wait;
+    }
+    if (count == 0)
+        return false;
+    std::fill_n (force.begin(), c * 8 * G, 0.0f);
+    for (std::size_t b = 0; b < count; b += 8)
+        gatherEight<G> (order + b, first + b, std::min<std::size_t> (8, count - b), c);
+    return true;
+}
+
+template <std::size_t G>
 [[gnu::always_inline]] inline void ActionResonator::processBody (const Run& run) noexcept
 {
-    // The modes' states and forces stay in registers across the section; every lane still adds its
-    // contacts' forces in voice order and turns exactly as one mode at a time would.
+    // The modes' states stay in registers across the section, eight modes to a vector.
     Lanes re[G], im[G];
     for (std::size_t g = 0; g < G; ++g)
     {
         re[g] = load (&stateRe[8 * g]);
         im[g] = load (&stateIm[8 * g]);
     }
-    // Contacts that wait past the section's end only count down: the samples visit the others.
-    std::uint64_t starting = activeMask;
-    for (std::uint64_t pending = activeMask; pending != 0; pending &= pending - 1)
+    for (std::size_t c0 = 0; c0 < run.n; c0 += forceChunk)
     {
-        const auto index = (std::size_t)__builtin_ctzll (pending);
-        auto& v = voices[index];
-        if ((std::size_t)std::max (v.delay, 0) >= run.n)
+        const std::size_t c = std::min (forceChunk, run.n - c0);
+        const bool pushed = activeMask != 0 && gatherForces<G> (c);
+        // Eight samples' lanes are summed in one transpose, in the order each sample's own sum would take.
+        Lanes l[8], r[8];
+        for (std::size_t s = 0; s < c; ++s)
         {
-            v.delay -= (std::int32_t)run.n;
-            starting &= ~(std::uint64_t { 1 } << index);
-        }
-    }
-    for (std::size_t s = 0; s < run.n; ++s)
-    {
-        if (activeVoices >= 1)
-        {
-            Lanes f[G] {};
-            for (std::uint64_t pending = starting; pending != 0; pending &= pending - 1)
-            {
-                const auto index = (std::size_t)__builtin_ctzll (pending);
-                auto& v = voices[index];
-                if (v.delay > 0)
-                {
-                    --v.delay;
-                    continue;
-                }
-                const auto k = v.age;
-                float e = 0.0f;
-                if (k < v.length)
-                {
-                    const float shapeValue =
-                        1.0f - std::cos (2.0f * (float)std::numbers::pi * ((float)k + 0.5f) / (float)v.length);
-                    e = shapeValue * v.amplitude * (1.0f + v.noise * signedDraw (v.noiseState));
-                }
-                // The modes take the pulse's time derivative.
-                const float d = e - v.previous;
+            if (pushed)
                 for (std::size_t g = 0; g < G; ++g)
-                    f[g] = f[g] + d * load (&v.modeAmplitude[8 * g]);
-                v.previous = e;
-                v.age = k + 1;
-                if (v.age > v.length)
-                {
-                    v.active = false;
-                    activeMask &= ~(std::uint64_t { 1 } << index);
-                    starting &= ~(std::uint64_t { 1 } << index);
-                    --activeVoices;
-                }
-            }
+                    re[g] = re[g] + load (&force[(s * G + g) * 8]);
+            const auto q = s % 8;
+            l[q] = Lanes {};
+            r[q] = Lanes {};
             for (std::size_t g = 0; g < G; ++g)
-                re[g] = re[g] + f[g];
+            {
+                const Lanes pr = load (&poleRe[8 * g]), pi = load (&poleIm[8 * g]);
+                const Lanes nextIm = re[g] * pi + im[g] * pr;
+                re[g] = re[g] * pr - im[g] * pi;
+                im[g] = nextIm;
+                l[q] += nextIm * load (&leftGain[8 * g]);
+                r[q] += nextIm * load (&rightGain[8 * g]);
+            }
+            if (q == 7)
+            {
+                float* left = run.left + c0 + s - 7;
+                float* right = run.right + c0 + s - 7;
+                store (left, load (left) + run.gain * foldEight (l));
+                store (right, load (right) + run.gain * foldEight (r));
+            }
         }
-        Lanes l {}, r {};
-        for (std::size_t g = 0; g < G; ++g)
+        for (std::size_t s = c - c % 8; s < c; ++s)
         {
-            const Lanes pr = load (&poleRe[8 * g]), pi = load (&poleIm[8 * g]);
-            const Lanes nextIm = re[g] * pi + im[g] * pr;
-            re[g] = re[g] * pr - im[g] * pi;
-            im[g] = nextIm;
-            l += nextIm * load (&leftGain[8 * g]);
-            r += nextIm * load (&rightGain[8 * g]);
+            run.left[c0 + s] += run.gain * laneSum (l[s % 8]);
+            run.right[c0 + s] += run.gain * laneSum (r[s % 8]);
         }
-        run.left[s] += run.gain * laneSum (l);
-        run.right[s] += run.gain * laneSum (r);
     }
     for (std::size_t g = 0; g < G; ++g)
     {

@@ -67,6 +67,8 @@ private:
         bool active = false;
         std::int32_t delay = 0, length = 0, age = 0;
         float amplitude = 0.0f, previous = 0.0f, noise = 0.0f;
+        // The pulse's angle as a phasor and its turn per sample.
+        float turnRe = 1.0f, turnIm = 0.0f, stepRe = 1.0f, stepIm = 0.0f;
         std::uint32_t noiseState = 1;
         std::array<float, maxModes> modeAmplitude {};
     };
@@ -81,6 +83,15 @@ private:
     };
 
     /** process over G groups of eight modes, in the builds for any x86-64 processor and for AVX2. */
+    /** Samples whose contact forces are gathered together, contact after contact. */
+    static constexpr std::size_t forceChunk = 64;
+
+    /** Fills force with the c samples' forces over G groups of eight modes; false when no contact pushed. */
+    template <std::size_t G>
+    bool gatherForces (std::size_t c) noexcept;
+    /** Adds the forces of used <= 8 contacts, voices[order[q]] from sample first[q] on, eight lanes abreast. */
+    template <std::size_t G>
+    void gatherEight (const std::uint8_t* order, const std::int32_t* first, std::size_t used, std::size_t c) noexcept;
     template <std::size_t G>
     void processBody (const Run& run) noexcept;
     template <std::size_t G>
@@ -93,6 +104,7 @@ private:
     std::array<float, maxModes> frequency {}, gain {}, shape {}, phase {}, poleRe {}, poleIm {}, leftGain {},
         rightGain {}, stateRe {}, stateIm {};
     std::array<Voice, maxVoices> voices {};
+    std::array<float, forceChunk * maxModes> force {}; ///< audio-thread scratch: sample after sample
     // Bit k: voices[k] is active. A block visits only those, in index order, as the forces' sums expect.
     std::uint64_t activeMask = 0;
     static_assert (maxVoices <= 64);

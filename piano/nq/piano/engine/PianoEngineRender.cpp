@@ -288,8 +288,9 @@ void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
     const auto listening = sympathetic.listeningPorts();
     const std::span left (boardLeft.data(), n), right (boardRight.data(), n);
     const bool knocked = pulsesRead || actionSounded;
+    // The action's modes ring on into the board; only the pulses strike it sharply.
     soundboard.process (Soundboard::Bank::keys, lowPorts, n, left, right, &portMotion, listening,
-                        knocked ? &knockZones : nullptr);
+                        knocked ? &knockZones : nullptr, !pulsesRead);
 
     renderHighBand (n);
     // In key order as the keys sounding this section lie; the silent ones would add zeros.
