@@ -29,6 +29,20 @@ Vf load (const float* p) noexcept
 
 void store (float* p, Vf v) noexcept { std::memcpy (p, &v, sizeof (v)); }
 
+/** The value as it stands, rounded: the compiler may not fuse it into a following sum, so a product and a sum
+    round twice on the FMA build as on the baseline. */
+Vf rounded (Vf x) noexcept
+{
+    asm("" : "+x"(x));
+    return x;
+}
+
+/** A ramp at the samples of the vector whose first step count is steps. */
+Vf rampAt (const nq::wave::engine::curves::Ramp& r, Vf steps) noexcept
+{
+    return splat (r.from) + rounded (steps * splat (r.step));
+}
+
 /** 2^x to float precision for |x| <= 120 (held there; a NaN stays a NaN): 2^k times a series in the
     remainder (|r| <= 1/2, so the first term left out is below 2e-8). */
 Vf exp2Lanes (Vf x) noexcept
@@ -56,22 +70,29 @@ void runBiasCurves (const nq::wave::engine::curves::BiasJob& job) noexcept
     const Vf limit = splat (static_cast<float> (OtaCascadeCalibration::maximumBiasAmps));
     const Vf ampsPerHertz = splat (static_cast<float> (OtaCascadeCalibration::ampsPerHertz));
     const Vf ampsPerLoopGain = splat (static_cast<float> (job.ampsPerLoopGain));
+    Vi counts {};
+    for (std::size_t l = 0; l < lanes; ++l)
+        counts[l] = static_cast<int> (l) + 1;
     for (std::size_t j = 0; j < job.length; j += lanes)
     {
-        const Vf amps = load (job.cutoffs + j) * exp2Lanes (load (job.octaves + j)) * ampsPerHertz;
+        const Vf steps = __builtin_convertvector(counts + static_cast<int> (j), Vf);
+        const Vf octaves = (rampAt (job.octaves, steps) + job.keyOffset) +
+                           rounded (load (job.levels2 + j) * splat (job.envelopeAmount));
+        const Vf amps = load (job.cutoffs + j) * exp2Lanes (octaves) * ampsPerHertz;
         // clamp (amps, 0, 0.002), then max (0, that): a NaN ends at 0.
         const Vf held = select (amps < splat (0.0f), splat (0.0f), select (limit < amps, limit, amps));
         store (job.cutoffBias + j, select (splat (0.0f) < held, held, splat (0.0f)));
 
-        const Vf amount = load (job.resonances + j);
+        const Vf amount = load (job.resonances + j) + rampAt (job.resonance, steps);
         const Vf loopGain = select (amount < splat (0.0f), splat (0.0f),
                                     select (amount > splat (1.0f), splat (4.6f), splat (4.6f) * amount));
         const Vf resonance = loopGain * ampsPerLoopGain;
         store (job.resonanceBias + j, select (splat (0.0f) < resonance, resonance, splat (0.0f)));
 
-        const Vf drive = load (job.drive + j);
+        const Vf drive = rampAt (job.drive, steps);
         store (job.inputLeft + j, load (job.left + j) * drive * 5.0f);
         store (job.inputRight + j, load (job.right + j) * drive * 5.0f);
+        store (job.amplitude + j, load (job.levels1 + j) * job.velocityFactor * rampAt (job.gain, steps));
     }
 }
 } // namespace

@@ -416,45 +416,38 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
     modelLeft.plainLowpass = modelRight.plainLowpass = plain;
     chunk.stereo = stereo;
     const double ampsPerLoopGain = OtaCascadeCalibration::resonanceAmpsPerLoopGain();
-    // First the envelopes and ramps, which run from sample to sample; then the per-sample curves, whose
-    // samples do not wait on each other.
-    std::array<float, maxChunk> levels1, levels2, octaves, resonance, drive;
+    // First the envelopes, which run from sample to sample; then the ramps and per-sample curves, whose
+    // samples do not wait on each other. The next chunk's ramps aim at their targets from where this one ended.
+    std::array<float, maxChunk> levels1, levels2;
     envelopeChunk (v.envelope1, envelopeRates[0], envelopePowers[0], c, levels1.data());
     envelopeChunk (v.envelope2, envelopeRates[1], envelopePowers[1], c, levels2.data());
-    // Each ramp's value at a sample from its start and the sample's number rather than by adding the step
-    // sample by sample, so that the samples do not wait on each other; the next chunk's step aims at the
-    // target from where this one ended.
-    const float cutoffFrom = v.cutoffOctaves, resonanceFrom = v.resonanceOffset, gainFrom = v.gain,
-                driveFrom = v.driveGain;
-    const int length = static_cast<int> (c);
-    for (int j = 0; j < length; ++j)
-    {
-        const auto steps = static_cast<float> (j + 1); // from a signed count: one conversion instruction
-        const auto i = static_cast<std::size_t> (j);
-        octaves[i] = (cutoffFrom + steps * cutoffStep) + keyOffset + levels2[i] * envelopeAmount;
-        resonance[i] = resonances[i] + (resonanceFrom + steps * resonanceStep);
-        drive[i] = driveFrom + steps * driveStep;
-        chunk.amplitude[i] = levels1[i] * velocityFactor * (gainFrom + steps * gainStep);
-    }
-    v.cutoffOctaves = cutoffFrom + cf * cutoffStep;
-    v.resonanceOffset = resonanceFrom + cf * resonanceStep;
-    v.gain = gainFrom + cf * gainStep;
-    v.driveGain = driveFrom + cf * driveStep;
     for (std::size_t j = c; j % 8 != 0; ++j) // the bias curves run up to eight samples at a time
-        octaves[j] = resonance[j] = drive[j] = 0.0f;
+        levels1[j] = levels2[j] = 0.0f;
     curves::BiasJob job;
     job.cutoffs = cutoffs.data();
-    job.octaves = octaves.data();
-    job.resonances = resonance.data();
-    job.drive = drive.data();
+    job.resonances = resonances.data();
+    job.levels1 = levels1.data();
+    job.levels2 = levels2.data();
     job.left = voiceLeft.data();
     job.right = voiceRight.data();
+    job.octaves = { v.cutoffOctaves, cutoffStep };
+    job.resonance = { v.resonanceOffset, resonanceStep };
+    job.gain = { v.gain, gainStep };
+    job.drive = { v.driveGain, driveStep };
+    job.keyOffset = keyOffset;
+    job.envelopeAmount = envelopeAmount;
+    job.velocityFactor = velocityFactor;
     job.ampsPerLoopGain = ampsPerLoopGain;
     job.cutoffBias = chunk.cutoffBias.data();
     job.resonanceBias = chunk.resonanceBias.data();
     job.inputLeft = chunk.inputLeft.data();
     job.inputRight = chunk.inputRight.data();
+    job.amplitude = chunk.amplitude.data();
     job.length = c;
+    v.cutoffOctaves += cf * cutoffStep;
+    v.resonanceOffset += cf * resonanceStep;
+    v.gain += cf * gainStep;
+    v.driveGain += cf * driveStep;
     curves::biasCurves (job);
 }
 
