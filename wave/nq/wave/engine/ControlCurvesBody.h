@@ -64,8 +64,11 @@ Vf exp2Lanes (Vf x) noexcept
     return p * (Vf)exponent;
 }
 
-void runBiasCurves (const nq::wave::engine::curves::BiasJob& job) noexcept
+void runBiasCurves (const nq::wave::engine::curves::BiasJob& given) noexcept
 {
+    // A copy of its own: the stores might otherwise reach the job, so every pointer and value in it would be
+    // read again for every vector.
+    const nq::wave::engine::curves::BiasJob job = given;
     using nq::wave::circuit::OtaCascadeCalibration;
     const Vf limit = splat (static_cast<float> (OtaCascadeCalibration::maximumBiasAmps));
     const Vf ampsPerHertz = splat (static_cast<float> (OtaCascadeCalibration::ampsPerHertz));
