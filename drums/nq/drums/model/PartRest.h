@@ -7,8 +7,9 @@ namespace nq::drums
 /** When one part of a piece (a drum's dense ring) may rest: once what it adds to the piece's sound
     has stayed 100 dB under the loudest the piece sounded since its input last began (the stroke's
     peak), with nothing coming in, for longer than the part holds a sound. Every sample it held has
-    then been heard at that level, so clearing it changes the sound only far below hearing. Levels
-    are peak magnitudes. */
+    then reached its output at that level; what a filter after the part hides of it (the ring's low
+    end) is dropped too and reaches the next stroke only through the part's nonlinearity, still far
+    below hearing. Levels are peak magnitudes. */
 class PartRest
 {
 public:
