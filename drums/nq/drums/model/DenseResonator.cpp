@@ -319,7 +319,11 @@ typedef float Eight __attribute__ ((vector_size (32)));
 typedef int EightMask __attribute__ ((vector_size (32)));
 typedef int EightIndex __attribute__ ((vector_size (32)));
 
-__attribute__ ((always_inline)) inline Eight splat (float v) noexcept { return Eight { v, v, v, v, v, v, v, v }; }
+/** v in every lane, as one broadcast: built lane by lane, the compiler inserted it eight times. */
+__attribute__ ((always_inline)) inline Eight splat (float v) noexcept
+{
+    return __builtin_shuffle (Eight { v }, EightMask {});
+}
 
 template <std::size_t lines>
 __attribute__ ((always_inline)) inline void load (const std::array<float, lines>& from, Eight (&to)[2]) noexcept
