@@ -36,6 +36,7 @@ void MembraneDrum::setKernelPath (dsp::modal::KernelPath path) noexcept
     shellBank.setKernelPath (path);
     dense.setKernelPath (path);
     stickResonance.setKernelPath (path);
+    wires.setKernelPath (path);
 }
 
 int MembraneDrum::variantFor (int modelIndex) const noexcept

@@ -2,6 +2,8 @@
 
 #include "nq/drums/model/RandomStart.h"
 
+#include "nq/dsp/modal/ModalKernels.h"
+
 #include <array>
 #include <cstdint>
 
@@ -23,6 +25,11 @@ public:
     float process (float input) noexcept;
     /** n samples, as n calls of process. */
     void processBlock (const float* input, float* output, int n) noexcept;
+    /** Chooses the loop: on AVX2 eight wires run to a vector and four to a half, else four to a
+        vector; both give the same samples to the bit. An unavailable path falls back to baseline. */
+    void setKernelPath (dsp::modal::KernelPath path) noexcept;
+    dsp::modal::KernelPath getKernelPath() const noexcept { return kernelPath; }
+    static bool isAvailable (dsp::modal::KernelPath path) noexcept { return dsp::modal::detail::isAvailable (path); }
     /** Whether the wires still move or sound. Wires at rest against the head keep a jitter of
         rounding (their motion sum near 3e-5); the threshold lies above it and some 120 dB below a
         stroke's rattle, where their sound (below 1e-9) is long past hearing. */
@@ -30,6 +37,8 @@ public:
 
 private:
     double random() noexcept;
+    void processBaseline (const float* input, float* output, int n) noexcept;
+    void processAvx2 (const float* input, float* output, int n) noexcept;
 
     static constexpr int wires = 12;
     std::array<float, 16> position {}, velocity {}, spring {}, damping {}, offset {};
@@ -43,5 +52,6 @@ private:
     float energy = 0.0f;
     std::uint32_t randomState = 0x3C6EF372u;
     RandomStart randomStart;
+    dsp::modal::KernelPath kernelPath = dsp::modal::detail::bestAvailablePath();
 };
 } // namespace nq::drums
