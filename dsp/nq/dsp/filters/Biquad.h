@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <span>
+#include <type_traits>
 
 namespace nq::dsp::filters
 {
@@ -88,6 +89,11 @@ public:
             processPair (thenFirst, a, thenSecond, b);
             return;
         }
+        if constexpr (std::is_same_v<T, float>)
+        {
+            cascadedPairAsLanes (first, thenFirst, a, second, thenSecond, b);
+            return;
+        }
         const Coefficients c = first.coefficients, d = second.coefficients, e = thenFirst.coefficients,
                            f = thenSecond.coefficients;
         T p1 = first.s1, p2 = first.s2, q1 = second.s1, q2 = second.s2;
@@ -110,6 +116,44 @@ public:
     }
 
 private:
+    /** processCascadedPair for float, the two spans side by side in the lanes of one vector per
+        section: each lane runs step's operations in step's order, so the values are the same. */
+    static void cascadedPairAsLanes (Biquad& first, Biquad& thenFirst, std::span<T> a, Biquad& second,
+                                     Biquad& thenSecond, std::span<T> b) noexcept
+    {
+        typedef T Lanes __attribute__ ((vector_size (4 * sizeof (T))));
+        const auto lanesOf = [] (const Coefficients& x, const Coefficients& y)
+        {
+            struct
+            {
+                Lanes b0, b1, b2, a1, a2;
+            } c { { x.b0, y.b0, 0, 0 },
+                  { x.b1, y.b1, 0, 0 },
+                  { x.b2, y.b2, 0, 0 },
+                  { x.a1, y.a1, 0, 0 },
+                  { x.a2, y.a2, 0, 0 } };
+            return c;
+        };
+        const auto c = lanesOf (first.coefficients, second.coefficients);
+        const auto e = lanesOf (thenFirst.coefficients, thenSecond.coefficients);
+        Lanes p1 { first.s1, second.s1, 0, 0 }, p2 { first.s2, second.s2, 0, 0 };
+        Lanes r1 { thenFirst.s1, thenSecond.s1, 0, 0 }, r2 { thenFirst.s2, thenSecond.s2, 0, 0 };
+        for (std::size_t i = 0; i < a.size(); ++i)
+        {
+            const Lanes x { a[i], b[i], 0, 0 };
+            const Lanes y = c.b0 * x + p1;
+            p1 = c.b1 * x - c.a1 * y + p2;
+            p2 = c.b2 * x - c.a2 * y;
+            const Lanes z = e.b0 * y + r1;
+            r1 = e.b1 * y - e.a1 * z + r2;
+            r2 = e.b2 * y - e.a2 * z;
+            a[i] = z[0];
+            b[i] = z[1];
+        }
+        first.s1 = p1[0], second.s1 = p1[1], first.s2 = p2[0], second.s2 = p2[1];
+        thenFirst.s1 = r1[0], thenSecond.s1 = r1[1], thenFirst.s2 = r2[0], thenSecond.s2 = r2[1];
+    }
+
     // One sample of the transposed direct form II recurrence; every loop here runs this, so the
     // per-sample, block and interleaved forms give the same values.
     static T step (const Coefficients& c, T x, T& z1, T& z2) noexcept
