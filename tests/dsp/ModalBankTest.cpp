@@ -415,17 +415,17 @@ TEST (ModalBank, AFreeRingDropsAGroupFarBelowItsLoudestAndAStrokeWakesIt)
 
 TEST (ModalBank, DrivenLoopsMatchProcessingSampleBySample)
 {
-    // A force that changes every sample, in runs of 37, on banks of one partial group, of two groups (both
-    // kept in registers) and of many groups with a partial last one.
+    // A force that changes every sample, in runs of 37, on banks kept in registers (one partial group,
+    // two groups, four groups, six with a partial last one) and on one too large for them.
     std::vector<float> force (2000);
     for (std::size_t n = 0; n < force.size(); ++n)
         force[n] = n < 40 ? 0.5f : 0.05f * std::sin (0.013f * float (n)) * std::sin (0.0007f * float (n * n % 9973));
 
-    for (const std::size_t count : { 5u, 16u, 45u })
+    for (const std::size_t count : { 5u, 16u, 30u, 45u, 61u })
     {
         SCOPED_TRACE (count);
         const auto modes = manyModes (count);
-        auto stepped = bankWith (48000.0, modes, 50);
+        auto stepped = bankWith (48000.0, modes, 64);
         std::vector<float> expected, expectedTap;
         float peak = 0.0f;
         for (const float f : force)
@@ -441,7 +441,7 @@ TEST (ModalBank, DrivenLoopsMatchProcessingSampleBySample)
 
         const auto check = [&] (KernelPath path)
         {
-            auto bank = bankWith (48000.0, modes, 50);
+            auto bank = bankWith (48000.0, modes, 64);
             bank.setKernelPath (path);
             std::vector<float> out (force.size(), 7.0f), tap (force.size(), 7.0f);
             for (std::size_t start = 0; start < out.size(); start += 37)

@@ -103,11 +103,18 @@ __attribute__ ((always_inline)) inline float drivenInRegisters (const DrivenMode
 __attribute__ ((always_inline)) inline float drivenLoop (const DrivenModes& b, const float* force, float* output,
                                                          float* tapOutput, std::size_t n) noexcept
 {
-    // Small banks (a frame, a body) keep their states in registers.
-    if (b.groups == 1)
-        return drivenInRegisters<1> (b, force, output, tapOutput, n);
-    if (b.groups == 2)
-        return drivenInRegisters<2> (b, force, output, tapOutput, n);
+    // Banks of up to six groups (a frame, a body, a drum's head) keep their states in registers, and
+    // their factors and gains as operands read from the stack.
+    switch (b.groups)
+    {
+        case 1: return drivenInRegisters<1> (b, force, output, tapOutput, n);
+        case 2: return drivenInRegisters<2> (b, force, output, tapOutput, n);
+        case 3: return drivenInRegisters<3> (b, force, output, tapOutput, n);
+        case 4: return drivenInRegisters<4> (b, force, output, tapOutput, n);
+        case 5: return drivenInRegisters<5> (b, force, output, tapOutput, n);
+        case 6: return drivenInRegisters<6> (b, force, output, tapOutput, n);
+        default: break;
+    }
     float tap = 0.0f;
     for (std::size_t j = 0; j < n; ++j)
     {
