@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -82,6 +83,41 @@ TEST (ControlCurves, RampsRoundAsTheSampleLoopDoesOnBothBuilds)
         if (kernelPathAvailable (KernelPath::avx2))
             run (KernelPath::avx2, length);
     }
+    forceKernelPath (original);
+}
+
+TEST (ControlCurves, DecayAndReleaseLevelsRoundAsTheSampleLoopDoesOnBothBuilds)
+{
+    curves::EnvelopePowers powers;
+    powers.set (0.99931f, 0.99874f);
+    const auto original = activeKernelPath();
+    std::vector<KernelPath> paths { KernelPath::baseline };
+    if (kernelPathAvailable (KernelPath::avx2))
+        paths.push_back (KernelPath::avx2);
+    for (const auto path : paths)
+        for (const bool decay : { true, false })
+            for (const std::size_t length : { 32u, 13u, 8u, 3u, 1u })
+            {
+                ASSERT_TRUE (forceKernelPath (path));
+                std::array<float, curves::maxChunk> out {};
+                out.fill (-1.0f);
+                curves::PowerJob job;
+                job.powers = decay ? powers.decay.data() : powers.release.data();
+                job.from = decay ? 0.2999999940395355 : 0.6999999880790710;
+                job.floor = 0.699999988079071;
+                job.withFloor = decay;
+                job.out = out.data();
+                job.length = length;
+                curves::powerLevels (job);
+                for (std::size_t j = 0; j < curves::maxChunk; ++j)
+                {
+                    // The envelope's own sample loop: a product and, for a decay, a sum, each rounded in double.
+                    const float expected = j >= length ? -1.0f
+                                           : decay     ? static_cast<float> (job.from * powers.decay[j] + job.floor)
+                                                       : static_cast<float> (job.from * powers.release[j]);
+                    EXPECT_EQ (out[j], expected) << j << " of " << length << (decay ? " decaying" : " releasing");
+                }
+            }
     forceKernelPath (original);
 }
 } // namespace

@@ -23,4 +23,12 @@ void biasCurves (const BiasJob& job) noexcept
     else
         biasCurvesBaseline (job);
 }
+
+void powerLevels (const PowerJob& job) noexcept
+{
+    if (activeKernelPath() == KernelPath::avx2)
+        powerLevelsAvx2 (job);
+    else
+        powerLevelsBaseline (job);
+}
 } // namespace nq::wave::engine::curves

@@ -61,5 +61,23 @@ void biasCurves (const BiasJob& job) noexcept;
 
 void biasCurvesBaseline (const BiasJob& job) noexcept;
 void biasCurvesAvx2 (const BiasJob& job) noexcept;
+
+/** An envelope's levels over a chunk while it only decays or releases: out[j] is from x powers[j], plus floor
+    where withFloor, worked out in double with the product and the sum each rounded on its own (so both builds
+    give the same values), then rounded to float. */
+struct PowerJob
+{
+    const double* powers = nullptr; // EnvelopePowers::decay or ::release
+    double from = 0.0;
+    double floor = 0.0; // the sustain level a decay falls towards
+    bool withFloor = false;
+    float* out = nullptr;
+    std::size_t length = 0; // at most maxChunk
+};
+
+void powerLevels (const PowerJob& job) noexcept;
+
+void powerLevelsBaseline (const PowerJob& job) noexcept;
+void powerLevelsAvx2 (const PowerJob& job) noexcept;
 } // namespace curves
 } // namespace nq::wave::engine

@@ -5,4 +5,6 @@
 namespace nq::wave::engine::curves
 {
 void biasCurvesAvx2 (const BiasJob& job) noexcept { runBiasCurves (job); }
+
+void powerLevelsAvx2 (const PowerJob& job) noexcept { runPowerLevels (job); }
 } // namespace nq::wave::engine::curves

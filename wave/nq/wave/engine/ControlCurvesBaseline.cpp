@@ -5,4 +5,6 @@
 namespace nq::wave::engine::curves
 {
 void biasCurvesBaseline (const BiasJob& job) noexcept { runBiasCurves (job); }
+
+void powerLevelsBaseline (const PowerJob& job) noexcept { runPowerLevels (job); }
 } // namespace nq::wave::engine::curves

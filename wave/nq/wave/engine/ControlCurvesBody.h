@@ -98,4 +98,48 @@ void runBiasCurves (const nq::wave::engine::curves::BiasJob& given) noexcept
         store (job.amplitude + j, load (job.levels1 + j) * job.velocityFactor * rampAt (job.gain, steps));
     }
 }
+
+// Half as many doubles as floats to a vector.
+typedef double Vd __attribute__ ((vector_size (4 * NQ_CURVE_LANES)));
+constexpr std::size_t doubleLanes = NQ_CURVE_LANES / 2;
+
+/** As rounded, for doubles. */
+template <typename T>
+T roundedDouble (T x) noexcept
+{
+    asm("" : "+x"(x));
+    return x;
+}
+
+template <bool withFloor>
+void powerLevelsOf (const nq::wave::engine::curves::PowerJob& job) noexcept
+{
+    const std::size_t n = job.length, whole = n - n % doubleLanes;
+    const Vd from = job.from - Vd {}, floor = job.floor - Vd {};
+    for (std::size_t j = 0; j < whole; j += doubleLanes)
+    {
+        Vd p;
+        std::memcpy (&p, job.powers + j, sizeof (p));
+        Vd level = roundedDouble (from * p);
+        if constexpr (withFloor)
+            level = level + floor;
+        const auto out = __builtin_convertvector(level, float __attribute__ ((vector_size (2 * NQ_CURVE_LANES))));
+        std::memcpy (job.out + j, &out, sizeof (out));
+    }
+    for (std::size_t j = whole; j < n; ++j)
+    {
+        double level = roundedDouble (job.from * job.powers[j]);
+        if constexpr (withFloor)
+            level = level + job.floor;
+        job.out[j] = static_cast<float> (level);
+    }
+}
+
+void runPowerLevels (const nq::wave::engine::curves::PowerJob& job) noexcept
+{
+    if (job.withFloor)
+        powerLevelsOf<true> (job);
+    else
+        powerLevelsOf<false> (job);
+}
 } // namespace

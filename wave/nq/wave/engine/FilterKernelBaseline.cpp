@@ -5,7 +5,9 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 // The body's own includes are made above, so the namespace wraps only its definitions.
 namespace narrow

@@ -7,7 +7,9 @@
 #include "nq/wave/engine/FilterKernel.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__AVX__)
 #include <immintrin.h>

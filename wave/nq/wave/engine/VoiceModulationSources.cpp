@@ -88,16 +88,25 @@ void VoiceEngine::envelopeChunk (Envelope& e, const EnvelopeRates& rates, const 
             std::fill (out, out + c, e.level);
             return;
         }
-        for (std::size_t j = 0; j < c; ++j)
-            out[j] = static_cast<float> (from * powers.decay[j] + rates.sustain);
+        curves::PowerJob job;
+        job.powers = powers.decay.data();
+        job.from = from;
+        job.floor = rates.sustain;
+        job.withFloor = true;
+        job.out = out;
+        job.length = c;
+        curves::powerLevels (job);
         e.level = out[c - 1];
         return;
     }
     if (e.stage == Release)
     {
-        const auto from = static_cast<double> (e.level);
-        for (std::size_t j = 0; j < c; ++j)
-            out[j] = static_cast<float> (from * powers.release[j]);
+        curves::PowerJob job;
+        job.powers = powers.release.data();
+        job.from = static_cast<double> (e.level);
+        job.out = out;
+        job.length = c;
+        curves::powerLevels (job);
         if (!(out[c - 1] < 0.0001f))
         {
             e.level = out[c - 1];

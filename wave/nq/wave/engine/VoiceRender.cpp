@@ -1,5 +1,5 @@
 #include "nq/wave/engine/ControlCurves.h"
-#include "nq/wave/engine/FourSamples.h"
+#include "nq/wave/engine/VoiceMix.h"
 #include "nq/wave/engine/UnisonKernel.h"
 #include "nq/wave/engine/VoiceEngine.h"
 
@@ -41,21 +41,6 @@ float gainTargetFor (const EngineSettings& settings, float modulation) noexcept
 float driveTargetFor (const EngineSettings& settings, float modulation) noexcept
 {
     return std::pow (10.0f, std::clamp (settings.drive + 36.0f * modulation, -12.0f, 24.0f) / 20.0f);
-}
-
-/** Whether every one of the n samples of both channels is a number within 250 V. */
-bool isSound (const float* left, const float* right, std::size_t n) noexcept
-{
-    const std::size_t whole = n - n % 4;
-    const auto limit = four::splat (250.0f);
-    four::Mask sound = ~four::Mask {};
-    for (std::size_t j = 0; j < whole; j += 4)
-        sound &=
-            (four::magnitude (four::load (left + j)) <= limit) & (four::magnitude (four::load (right + j)) <= limit);
-    bool all = (sound[0] & sound[1] & sound[2] & sound[3]) != 0;
-    for (std::size_t j = whole; j < n; ++j)
-        all = all && std::abs (left[j]) <= 250.0f && std::abs (right[j]) <= 250.0f;
-    return all;
 }
 } // namespace
 
@@ -497,25 +482,17 @@ void VoiceEngine::finishVoice (std::size_t slot, std::span<float> left, std::spa
     auto& modelLeft = filterBank->models[2 * slot];
     auto& modelRight = filterBank->models[2 * slot + 1];
     const auto& outRight = stereo ? chunk.outputRight : chunk.outputLeft;
-    // Nearly every chunk is sound: one pass checks it whole, then mixes without a branch per sample, four
-    // samples to a vector. An output beyond 250 V (or not a number) fails the comparison and takes the
-    // sample-by-sample path below.
-    const std::size_t n = left.size(), whole = n - n % 4;
-    if (isSound (chunk.outputLeft.data(), outRight.data(), n))
+    // Nearly every chunk is sound: one pass checks it whole, then mixes without a branch per sample. An output
+    // beyond 250 V (or not a number) leaves the mix alone and takes the sample-by-sample path below.
+    VoiceMixJob job;
+    job.outputLeft = chunk.outputLeft.data();
+    job.outputRight = outRight.data();
+    job.amplitude = chunk.amplitude.data();
+    job.left = left.data();
+    job.right = right.data();
+    job.length = left.size();
+    if (addVoiceToMix (job))
     {
-        for (std::size_t j = 0; j < whole; j += 4)
-        {
-            const auto amplitude = four::load (chunk.amplitude.data() + j);
-            four::store (left.data() + j,
-                         four::load (left.data() + j) + four::load (chunk.outputLeft.data() + j) * amplitude);
-            four::store (right.data() + j,
-                         four::load (right.data() + j) + four::load (outRight.data() + j) * amplitude);
-        }
-        for (std::size_t j = whole; j < n; ++j)
-        {
-            left[j] += chunk.outputLeft[j] * chunk.amplitude[j];
-            right[j] += outRight[j] * chunk.amplitude[j];
-        }
         if (v.envelope1.stage == Idle)
             v.note = -1;
         return;
