@@ -370,6 +370,7 @@ float PianoChorus::advance() noexcept
 void PianoChorus::excite (float force) noexcept
 {
     std::fill (groupSilent.begin(), groupSilent.end(), 0);
+    powerLength = 0; // the groups that were silent kept no powers
     modeExciter() (stateRe.data(), stateIm.data(), inputRe.data(), inputIm.data(), force, (std::size_t)renderCount);
 }
 
@@ -384,8 +385,21 @@ void PianoChorus::renderBlock (std::span<float> out) noexcept
         const size_t n = std::min<size_t> (64, out.size() - start);
         if (n != powerLength)
         {
-            raise (rotationRe.data(), rotationIm.data(), (size_t)renderCount, n, powerRe.data(), powerIm.data(),
-                   damping.data());
+            // Only the sounding groups need their powers: a strike that wakes the others raises them all anew.
+            for (int g = 0; g < groups;)
+            {
+                if (groupSilent[(size_t)g] != 0)
+                {
+                    ++g;
+                    continue;
+                }
+                const int from = g;
+                while (g < groups && groupSilent[(size_t)g] == 0)
+                    ++g;
+                const auto first = (size_t)from * 8;
+                raise (&rotationRe[first], &rotationIm[first], (size_t)(g - from) * 8, n, &powerRe[first],
+                       &powerIm[first], &damping[first]);
+            }
             powerLength = n;
         }
         bool any = false;
