@@ -180,7 +180,7 @@ void ActionResonator::strike (const Contact& c) noexcept
 
 template <std::size_t G>
 [[gnu::always_inline]] inline void ActionResonator::gatherEight (const std::uint8_t* order, const std::int32_t* first,
-                                                                 std::size_t used, std::size_t c) noexcept
+                                                                 std::size_t used, std::size_t c, bool fresh) noexcept
 {
     // Up to eight contacts side by side, one to a lane, each lane turning its pulse exactly as one contact
     // alone would; a lane that waits, has ended or holds no contact adds a zero force, which changes no sum.
@@ -241,7 +241,7 @@ template <std::size_t G>
         float* f = &force[s * 8 * G];
         Lanes sum[G];
         for (std::size_t g = 0; g < G; ++g)
-            sum[g] = load (f + 8 * g);
+            sum[g] = fresh ? Lanes {} : load (f + 8 * g);
         for (std::size_t q = 0; q < used; ++q)
             for (std::size_t g = 0; g < G; ++g)
                 sum[g] = sum[g] + d[q] * load (shapes[q] + 8 * g);
@@ -290,9 +290,9 @@ template <std::size_t G>
     }
     if (count == 0)
         return false;
-    std::fill_n (force.begin(), c * 8 * G, 0.0f);
+    // The first eight write every sample's forces, so the scratch needs no clearing.
     for (std::size_t b = 0; b < count; b += 8)
-        gatherEight<G> (order + b, first + b, std::min<std::size_t> (8, count - b), c);
+        gatherEight<G> (order + b, first + b, std::min<std::size_t> (8, count - b), c, b == 0);
     return true;
 }
 
