@@ -2,6 +2,8 @@
 
 #include "nq/piano/engine/ChorusKernels.h"
 
+#include "nq/dsp/core/LaneMath.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -336,12 +338,17 @@ void PianoChorus::updateGlide() noexcept
         return;
 
     appliedGlide = target;
-    for (size_t m = 0; m < (size_t)modeCount; ++m)
+    // Four modes at a time, each as alone (the padding past the modes turns its zeros into zeros).
+    using dsp::lanes::quarters::Quarter;
+    namespace q4 = dsp::lanes::quarters;
+    const float glide = (float)target;
+    for (size_t m = 0; m < (size_t)modeCount; m += 4)
     {
-        const float x = (float)target * anglePerSample[m];
-        const float c = 1.0f - x * x / 2.0f;
-        rotationRe[m] = c * baseRe[m] - x * baseIm[m];
-        rotationIm[m] = c * baseIm[m] + x * baseRe[m];
+        const Quarter x = glide * q4::load (&anglePerSample[m]);
+        const Quarter c = 1.0f - x * x / 2.0f;
+        const Quarter re = q4::load (&baseRe[m]), im = q4::load (&baseIm[m]);
+        q4::store (&rotationRe[m], c * re - x * im);
+        q4::store (&rotationIm[m], c * im + x * re);
     }
     powerLength = 0;
 }
