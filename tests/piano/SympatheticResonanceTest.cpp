@@ -430,3 +430,39 @@ TEST (SympatheticResonance, QuietUpperModesStandStillWhileTheLowerOnesRing)
     f.resonance.setStruck (listenerKey, true);
     EXPECT_FALSE (key.upperStill);
 }
+
+TEST (SympatheticResonance, AKeyItsDriveLeavesSilentRestsUntilTheDriveGrowsOrItsDamperMoves)
+{
+    // Two whole periods a block, so every block drives with the same power.
+    const auto feed = [] (Fixture& f, float amplitude)
+    {
+        f.motion = {};
+        for (std::size_t s = 0; s < 256; ++s)
+            f.motion[3][s] = amplitude * (float)std::sin (2.0 * std::numbers::pi * (double)s / 128.0);
+        return f.resonance.render (true, f.motion, f.high, 256, f.portOut, f.zoneOut);
+    };
+    Fixture f;
+    const auto& key = f.resonance.key (listenerKey);
+    // A drive so faint that nothing rings after the block: the key rests, and so does every other listener.
+    feed (f, 1.0e-8f);
+    ASSERT_FALSE (key.active);
+    EXPECT_TRUE (key.still);
+    f.portOut[3].fill (sentinel);
+    EXPECT_FALSE (feed (f, 1.0e-8f));
+    EXPECT_EQ (f.portOut[3][0], sentinel);
+    EXPECT_FALSE (feed (f, 1.0e-8f * std::pow (10.0f, 2.5f / 20.0f)));
+
+    // A loud drive wakes it and it rings.
+    EXPECT_TRUE (feed (f, 1.0e4f));
+    EXPECT_TRUE (key.active);
+    EXPECT_FALSE (key.still);
+    EXPECT_GT (SympatheticResonance::energyOf (key), 0.0f);
+
+    // At rest again, a damper that moves wakes it.
+    Fixture g;
+    feed (g, 1.0e-8f);
+    ASSERT_TRUE (g.resonance.key (listenerKey).still);
+    g.resonance.setDamperEngagement (listenerKey, 0.5);
+    EXPECT_FALSE (g.resonance.key (listenerKey).still);
+    EXPECT_TRUE (feed (g, 1.0e-8f));
+}

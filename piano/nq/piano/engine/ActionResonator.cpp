@@ -178,16 +178,17 @@ void ActionResonator::strike (const Contact& c) noexcept
     remaining = std::max (remaining, v.delay + v.length + tail);
 }
 
-template <std::size_t G>
+template <std::size_t G, std::size_t U>
 [[gnu::always_inline]] inline void ActionResonator::gatherEight (const std::uint8_t* order, const std::int32_t* first,
-                                                                 std::size_t used, std::size_t c) noexcept
+                                                                 std::size_t c, bool fresh) noexcept
 {
+    constexpr std::size_t used = U;
     // Up to eight contacts side by side, one to a lane, each lane turning its pulse exactly as one contact
     // alone would; a lane that waits, has ended or holds no contact adds a zero force, which changes no sum.
     Counts age {}, length {}, start {};
     Lanes previous {}, turnRe {}, turnIm {}, stepRe {}, stepIm {}, amplitude {}, noise {};
     Words noiseState {};
-    const float* shapes[8];
+    const float* shapes[8] {};
     for (std::size_t q = 0; q < 8; ++q)
     {
         if (q >= used)
@@ -241,8 +242,10 @@ template <std::size_t G>
         float* f = &force[s * 8 * G];
         Lanes sum[G];
         for (std::size_t g = 0; g < G; ++g)
-            sum[g] = load (f + 8 * g);
+            sum[g] = fresh ? Lanes {} : load (f + 8 * g);
+#pragma GCC unroll 8
         for (std::size_t q = 0; q < used; ++q)
+#pragma GCC unroll 4
             for (std::size_t g = 0; g < G; ++g)
                 sum[g] = sum[g] + d[q] * load (shapes[q] + 8 * g);
         for (std::size_t g = 0; g < G; ++g)
@@ -263,6 +266,25 @@ template <std::size_t G>
             activeMask &= ~(std::uint64_t { 1 } << index);
             --activeVoices;
         }
+    }
+}
+
+template <std::size_t G>
+[[gnu::always_inline]] inline void ActionResonator::gatherSome (const std::uint8_t* order, const std::int32_t* first,
+                                                                std::size_t used, std::size_t c, bool fresh) noexcept
+{
+    // The contacts' sums unrolled: with the count left to run time, the loop's own steps cost as much as the
+    // multiply-adds.
+    switch (used)
+    {
+        case 1: gatherEight<G, 1> (order, first, c, fresh); break;
+        case 2: gatherEight<G, 2> (order, first, c, fresh); break;
+        case 3: gatherEight<G, 3> (order, first, c, fresh); break;
+        case 4: gatherEight<G, 4> (order, first, c, fresh); break;
+        case 5: gatherEight<G, 5> (order, first, c, fresh); break;
+        case 6: gatherEight<G, 6> (order, first, c, fresh); break;
+        case 7: gatherEight<G, 7> (order, first, c, fresh); break;
+        default: gatherEight<G, 8> (order, first, c, fresh); break;
     }
 }
 
@@ -290,9 +312,9 @@ template <std::size_t G>
     }
     if (count == 0)
         return false;
-    std::fill_n (force.begin(), c * 8 * G, 0.0f);
+    // The first eight write every sample's forces, so the scratch needs no clearing.
     for (std::size_t b = 0; b < count; b += 8)
-        gatherEight<G> (order + b, first + b, std::min<std::size_t> (8, count - b), c);
+        gatherSome<G> (order + b, first + b, std::min<std::size_t> (8, count - b), c, b == 0);
     return true;
 }
 

@@ -89,9 +89,14 @@ private:
     /** Fills force with the c samples' forces over G groups of eight modes; false when no contact pushed. */
     template <std::size_t G>
     bool gatherForces (std::size_t c) noexcept;
-    /** Adds the forces of used <= 8 contacts, voices[order[q]] from sample first[q] on, eight lanes abreast. */
+    /** Adds the forces of U <= 8 contacts, voices[order[q]] from sample first[q] on, eight lanes abreast;
+        the first eight of a chunk add them to zeros instead of to what force held. */
+    template <std::size_t G, std::size_t U>
+    void gatherEight (const std::uint8_t* order, const std::int32_t* first, std::size_t c, bool fresh) noexcept;
+    /** gatherEight for used <= 8 contacts, the count fixed for the compiler. */
     template <std::size_t G>
-    void gatherEight (const std::uint8_t* order, const std::int32_t* first, std::size_t used, std::size_t c) noexcept;
+    void gatherSome (const std::uint8_t* order, const std::int32_t* first, std::size_t used, std::size_t c,
+                     bool fresh) noexcept;
     template <std::size_t G>
     void processBody (const Run& run) noexcept;
     template <std::size_t G>

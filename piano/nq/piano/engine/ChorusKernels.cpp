@@ -107,22 +107,31 @@ template <std::size_t G, bool First>
         store (g[q].stateIm, re * pi + im * pr);
     }
 
-    for (std::size_t s = 0; s < n; ++s)
+    // The groups' outputs meet in a tree: one running sum through every group made each sample wait on a
+    // chain of multiply-adds.
+    const auto emit = [accumulator] (std::size_t s, const Lanes* y)
     {
-        // The groups' outputs meet in a tree: one running sum through every group made each sample wait
-        // on a chain of multiply-adds.
         if constexpr (First)
-            store (accumulator + s * 8, sumOf<G> (current));
+            store (accumulator + s * 8, sumOf<G> (y));
         else
-            store (accumulator + s * 8, load (accumulator + s * 8) + sumOf<G> (current));
+            store (accumulator + s * 8, load (accumulator + s * 8) + sumOf<G> (y));
+    };
+    // Two samples a turn, the two outputs taking each other's place: moved from one register to the other
+    // every sample, they cost a third of the loop.
+    std::size_t s = 0;
+    for (; s + 2 <= n; s += 2)
+    {
+        emit (s, current);
 #pragma GCC unroll 4
         for (std::size_t q = 0; q < G; ++q)
-        {
-            const Lanes next = twiceRe[q] * current[q] + (damping[q] * previous[q] - previous[q]);
-            previous[q] = current[q];
-            current[q] = next;
-        }
+            previous[q] = twiceRe[q] * current[q] + (damping[q] * previous[q] - previous[q]);
+        emit (s + 1, previous);
+#pragma GCC unroll 4
+        for (std::size_t q = 0; q < G; ++q)
+            current[q] = twiceRe[q] * previous[q] + (damping[q] * current[q] - current[q]);
     }
+    if (s < n)
+        emit (s, current);
 
     for (std::size_t q = 0; q < G; ++q)
     {

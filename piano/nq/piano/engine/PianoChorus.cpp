@@ -2,6 +2,8 @@
 
 #include "nq/piano/engine/ChorusKernels.h"
 
+#include "nq/dsp/core/LaneMath.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -336,12 +338,17 @@ void PianoChorus::updateGlide() noexcept
         return;
 
     appliedGlide = target;
-    for (size_t m = 0; m < (size_t)modeCount; ++m)
+    // Four modes at a time, each as alone (the padding past the modes turns its zeros into zeros).
+    using dsp::lanes::quarters::Quarter;
+    namespace q4 = dsp::lanes::quarters;
+    const float glide = (float)target;
+    for (size_t m = 0; m < (size_t)modeCount; m += 4)
     {
-        const float x = (float)target * anglePerSample[m];
-        const float c = 1.0f - x * x / 2.0f;
-        rotationRe[m] = c * baseRe[m] - x * baseIm[m];
-        rotationIm[m] = c * baseIm[m] + x * baseRe[m];
+        const Quarter x = glide * q4::load (&anglePerSample[m]);
+        const Quarter c = 1.0f - x * x / 2.0f;
+        const Quarter re = q4::load (&baseRe[m]), im = q4::load (&baseIm[m]);
+        q4::store (&rotationRe[m], c * re - x * im);
+        q4::store (&rotationIm[m], c * im + x * re);
     }
     powerLength = 0;
 }
@@ -370,6 +377,7 @@ float PianoChorus::advance() noexcept
 void PianoChorus::excite (float force) noexcept
 {
     std::fill (groupSilent.begin(), groupSilent.end(), 0);
+    powerLength = 0; // the groups that were silent kept no powers
     modeExciter() (stateRe.data(), stateIm.data(), inputRe.data(), inputIm.data(), force, (std::size_t)renderCount);
 }
 
@@ -384,8 +392,21 @@ void PianoChorus::renderBlock (std::span<float> out) noexcept
         const size_t n = std::min<size_t> (64, out.size() - start);
         if (n != powerLength)
         {
-            raise (rotationRe.data(), rotationIm.data(), (size_t)renderCount, n, powerRe.data(), powerIm.data(),
-                   damping.data());
+            // Only the sounding groups need their powers: a strike that wakes the others raises them all anew.
+            for (int g = 0; g < groups;)
+            {
+                if (groupSilent[(size_t)g] != 0)
+                {
+                    ++g;
+                    continue;
+                }
+                const int from = g;
+                while (g < groups && groupSilent[(size_t)g] == 0)
+                    ++g;
+                const auto first = (size_t)from * 8;
+                raise (&rotationRe[first], &rotationIm[first], (size_t)(g - from) * 8, n, &powerRe[first],
+                       &powerIm[first], &damping[first]);
+            }
             powerLength = n;
         }
         bool any = false;

@@ -81,7 +81,7 @@ private:
     std::vector<std::uint16_t> partialIndex;
     std::vector<std::uint8_t> companion;
     std::vector<float> rotationRe, rotationIm, baseRe, baseIm, anglePerSample, glideWeight;
-    std::vector<float> powerRe, powerIm, damping; ///< the rotations raised to powerLength and 1 - |r|^2
+    std::vector<float> powerRe, powerIm, damping; ///< the sounding groups' rotations raised to powerLength, 1 - |r|^2
     std::vector<float> stateRe, stateIm, copyRe, copyIm;
     std::vector<float> inputRe, inputIm, weightRe, weightIm, tapRe, tapIm;
     std::vector<double> excitation;

@@ -344,6 +344,13 @@ void SympatheticResonance::settle (const KeyBlock& block) noexcept
         k.output.fill (0.0f);
         k.rise.fill (0.0f);
         k.upperStill = false;
+        // A drive that leaves nothing ringing leaves nothing the next block either: the key rests, costing
+        // nothing, until its drive grows.
+        if (fed)
+        {
+            k.still = true;
+            k.stillDrive = driveOf (k, block.a, block.b, GroupKind::mixed);
+        }
     }
     else if (fed && energy < floor && energy <= k.energy)
     {

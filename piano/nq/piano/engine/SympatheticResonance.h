@@ -73,8 +73,8 @@ public:
         bool hasDamper = false;
         bool struck = false;
         bool active = false;
-        /** Standing still: far below the strings and no longer rising, the key keeps its states and gives
-            nothing until its drive grows 3 dB, it is struck, or its damper moves. */
+        /** Standing still: far below the strings and no longer rising, or left silent by its drive, the key
+            keeps its states and gives nothing until its drive grows 3 dB, it is struck, or its damper moves. */
         bool still = false;
         float stillDrive = 0.0f; ///< the block drive when it stood still
         float energy = 0.0f; ///< energyOf after the last block it ran
