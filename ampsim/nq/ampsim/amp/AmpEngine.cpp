@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace nq::ampsim
 {
@@ -281,12 +282,33 @@ NQ_AVX2_CLONES float AmpEngine::processOversampled (std::span<float> samples, fl
     int t = 0;
     for (; t < std::min (stageCount, n); ++t)
         partialStep (t);
-    for (; t < n; ++t)
+    // The usual stage counts have each its own loop: every stage's number is a constant there, which
+    // settles its tests and addresses.
+    const auto steadyOf = [&]<int... j> (std::integer_sequence<int, j...>) noexcept __attribute__ ((always_inline))
     {
-        powerStep (t - stageCount);
-        for (int j = stageCount - 1; j > 0; --j)
-            stageStep (j, t);
-        stageStep (0, t);
+        for (; t < n; ++t)
+        {
+            powerStep (t - stageCount);
+            (stageStep ((int)sizeof...(j) - 1 - j, t), ...);
+        }
+    };
+    switch (stageCount)
+    {
+        case 2: steadyOf (std::make_integer_sequence<int, 2>()); break;
+        case 3: steadyOf (std::make_integer_sequence<int, 3>()); break;
+        case 4: steadyOf (std::make_integer_sequence<int, 4>()); break;
+        case 5: steadyOf (std::make_integer_sequence<int, 5>()); break;
+        case 6: steadyOf (std::make_integer_sequence<int, 6>()); break;
+        case 7: steadyOf (std::make_integer_sequence<int, 7>()); break;
+        case 8: steadyOf (std::make_integer_sequence<int, 8>()); break;
+        default:
+            for (; t < n; ++t)
+            {
+                powerStep (t - stageCount);
+                for (int j = stageCount - 1; j > 0; --j)
+                    stageStep (j, t);
+                stageStep (0, t);
+            }
     }
     for (; t < n + stageCount; ++t)
         partialStep (t);
