@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace nq::ampsim
 {
@@ -196,82 +197,121 @@ NQ_AVX2_CLONES float AmpEngine::processOversampled (std::span<float> samples, fl
     // step do not wait on one another, so the processor overlaps their chains instead of running them
     // end to end; the pipeline fills and drains within the block, so the latency stays. A stage reads
     // the supply the power stage left after its latest sample, a few inner samples before its own.
-    for (int t = 0; t < n + stageCount; ++t)
+    const auto powerStep = [&](int p) noexcept __attribute__ ((always_inline))
     {
-        if (const int p = t - stageCount; p >= 0 && p < n)
+        float x = waiting[stageCount];
+        if (driverStages)
+            x = driverCoupling.processSample (x);
+        x = inverterInput.processSample (x);
+        float y = power->processSample (x);
+        peakPowerInput = std::max (peakPowerInput, std::abs (x));
+        if constexpr (measure)
         {
-            float x = waiting[stageCount];
-            if (driverStages)
-                x = driverCoupling.processSample (x);
-            x = inverterInput.processSample (x);
-            float y = power->processSample (x);
-            peakPowerInput = std::max (peakPowerInput, std::abs (x));
-            if constexpr (measure)
-            {
-                measurement->powerOutputPeak = std::max (measurement->powerOutputPeak, std::abs (y));
-                measurement->sagPeak = std::max (measurement->sagPeak, power->getSagAmount());
-            }
-            // Read once per sample, as a backend that filters the drop as it is read expects.
-            if (p + 1 < n)
-                supply = 1.0f - power->preampSupplyDrop();
-            if (shaped)
-                y = highPost.process (lowPost.process (y)) * postGain;
-            io[p] = y * outScale;
+            measurement->powerOutputPeak = std::max (measurement->powerOutputPeak, std::abs (y));
+            measurement->sagPeak = std::max (measurement->sagPeak, power->getSagAmount());
         }
-        // From the last stage down: each reads what waits for it before its predecessor replaces it.
-        for (int j = std::min (stageCount - 1, t); j >= 0 && t - j < n; --j)
+        // Read once per sample, as a backend that filters the drop as it is read expects.
+        if (p + 1 < n)
+            supply = 1.0f - power->preampSupplyDrop();
+        if (shaped)
+            y = highPost.process (lowPost.process (y)) * postGain;
+        io[p] = y * outScale;
+    };
+    // The stages go from the last down: each reads what waits for it before its predecessor replaces it.
+    const auto stageStep = [&](int j, int t) noexcept __attribute__ ((always_inline))
+    {
+        float x = waiting[j];
+        if (j == 0)
         {
-            float x = waiting[j];
-            if (j == 0)
+            x = io[t] * inScale;
+            if (shaped)
+                x = highPre.process (lowPre.process (x)) * preGain;
+        }
+        x = networkAt[j].processSample (x * gainAt[j]);
+        float y = stageAt[j].processSample (x) * supply;
+        if constexpr (measure)
+            measureStage (*measurement, j, y);
+        if ((j >= 64 && j < preampCount) || ((specialStages >> j) & 1u) != 0)
+        {
+            if (j == toneAt)
             {
-                x = io[t] * inScale;
-                if (shaped)
-                    x = highPre.process (lowPre.process (x)) * preGain;
+                if constexpr (measure)
+                    measurement->toneInputPeak = std::max (measurement->toneInputPeak, std::abs (y));
+                y = toneCircuit (y);
             }
-            x = networkAt[j].processSample (x * gainAt[j]);
-            float y = stageAt[j].processSample (x) * supply;
-            if constexpr (measure)
-                measureStage (*measurement, j, y);
-            if ((j >= 64 && j < preampCount) || ((specialStages >> j) & 1u) != 0)
+            if (j == potAt)
             {
-                if (j == toneAt)
+                if (tightActive)
+                    y = tight.processSample (y);
+                if (brightCapacitor)
+                {
+                    y = brightPot.process (y);
+                }
+                else
+                {
+                    y *= pot;
+                    if (brightShelfOn)
+                        y = pot * y + (1.0f - pot) * brightShelf (y);
+                }
+            }
+            if (j == secondPotAt)
+                y *= pot;
+            if (j == preampCount - 1)
+            {
+                y = preampCoupling.processSample (y);
+                if (toneAfterPreamp)
                 {
                     if constexpr (measure)
                         measurement->toneInputPeak = std::max (measurement->toneInputPeak, std::abs (y));
-                    y = toneCircuit (y);
+                    y = toneCircuitPresent ? toneCircuit (y) : y * 0.3f;
                 }
-                if (j == potAt)
-                {
-                    if (tightActive)
-                        y = tight.processSample (y);
-                    if (brightCapacitor)
-                    {
-                        y = brightPot.process (y);
-                    }
-                    else
-                    {
-                        y *= pot;
-                        if (brightShelfOn)
-                            y = pot * y + (1.0f - pot) * brightShelf (y);
-                    }
-                }
-                if (j == secondPotAt)
-                    y *= pot;
-                if (j == preampCount - 1)
-                {
-                    y = preampCoupling.processSample (y);
-                    if (toneAfterPreamp)
-                    {
-                        if constexpr (measure)
-                            measurement->toneInputPeak = std::max (measurement->toneInputPeak, std::abs (y));
-                        y = toneCircuitPresent ? toneCircuit (y) : y * 0.3f;
-                    }
-                    y *= master;
-                }
+                y *= master;
             }
-            waiting[j + 1] = y;
         }
+        waiting[j + 1] = y;
+    };
+    // While the pipeline fills or drains, some stages and the power stage have no sample; in between
+    // every one has, and the steps go without the tests.
+    const auto partialStep = [&](int t) noexcept __attribute__ ((always_inline))
+    {
+        if (const int p = t - stageCount; p >= 0 && p < n)
+            powerStep (p);
+        for (int j = std::min (stageCount - 1, t); j >= 0 && t - j < n; --j)
+            stageStep (j, t);
+    };
+    int t = 0;
+    for (; t < std::min (stageCount, n); ++t)
+        partialStep (t);
+    // The usual stage counts have each its own loop: every stage's number is a constant there, which
+    // settles its tests and addresses.
+    const auto steadyOf = [&]<int... j> (std::integer_sequence<int, j...>) noexcept __attribute__ ((always_inline))
+    {
+        for (; t < n; ++t)
+        {
+            powerStep (t - stageCount);
+            (stageStep ((int)sizeof...(j) - 1 - j, t), ...);
+        }
+    };
+    switch (stageCount)
+    {
+        case 2: steadyOf (std::make_integer_sequence<int, 2>()); break;
+        case 3: steadyOf (std::make_integer_sequence<int, 3>()); break;
+        case 4: steadyOf (std::make_integer_sequence<int, 4>()); break;
+        case 5: steadyOf (std::make_integer_sequence<int, 5>()); break;
+        case 6: steadyOf (std::make_integer_sequence<int, 6>()); break;
+        case 7: steadyOf (std::make_integer_sequence<int, 7>()); break;
+        case 8: steadyOf (std::make_integer_sequence<int, 8>()); break;
+        default:
+            for (; t < n; ++t)
+            {
+                powerStep (t - stageCount);
+                for (int j = stageCount - 1; j > 0; --j)
+                    stageStep (j, t);
+                stageStep (0, t);
+            }
     }
+    for (; t < n + stageCount; ++t)
+        partialStep (t);
     return peakPowerInput;
 }
 
