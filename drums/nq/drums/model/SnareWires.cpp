@@ -11,6 +11,21 @@
 
 namespace nq::drums
 {
+namespace
+{
+/** A sample's output from its four lane sums, in pairs, and the motion it adds to the level. */
+inline float finishSample (__m128 outputs, __m128 motions, float& level) noexcept
+{
+    alignas (16) float outputLanes[4], motionLanes[4];
+    _mm_store_ps (outputLanes, outputs);
+    _mm_store_ps (motionLanes, motions);
+    const float out = (outputLanes[0] + outputLanes[1]) + (outputLanes[2] + outputLanes[3]);
+    const float motion = (motionLanes[0] + motionLanes[1]) + (motionLanes[2] + motionLanes[3]);
+    level = 0.995f * level + 0.005f * (motion + std::abs (out));
+    return out;
+}
+} // namespace
+
 void SnareWires::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
@@ -149,13 +164,7 @@ NQ_AVX2_CLONES void SnareWires::processBaseline (const float* input, float* outp
             outputs = _mm_add_ps (outputs, y);
             motions = _mm_add_ps (motions, _mm_and_ps (v[g], magnitude));
         }
-        alignas (16) float outputLanes[4], motionLanes[4];
-        _mm_store_ps (outputLanes, outputs);
-        _mm_store_ps (motionLanes, motions);
-        const float out = (outputLanes[0] + outputLanes[1]) + (outputLanes[2] + outputLanes[3]);
-        const float motion = (motionLanes[0] + motionLanes[1]) + (motionLanes[2] + motionLanes[3]);
-        level = 0.995f * level + 0.005f * (motion + std::abs (out));
-        output[j] = out;
+        output[j] = finishSample (outputs, motions, level);
     }
 #pragma GCC unroll 4
     for (std::size_t g = 0; g < groups; ++g)
@@ -238,13 +247,7 @@ NQ_AVX2_ONLY void SnareWires::processAvx2 (const float* input, float* output, in
         const __m128 motions = _mm_add_ps (
             _mm_add_ps (_mm_add_ps (zeroQ, _mm256_castps256_ps128 (speeds)), _mm256_extractf128_ps (speeds, 1)),
             _mm_and_ps (vq, magnitudeQ));
-        alignas (16) float outputLanes[4], motionLanes[4];
-        _mm_store_ps (outputLanes, outputs);
-        _mm_store_ps (motionLanes, motions);
-        const float out = (outputLanes[0] + outputLanes[1]) + (outputLanes[2] + outputLanes[3]);
-        const float motion = (motionLanes[0] + motionLanes[1]) + (motionLanes[2] + motionLanes[3]);
-        level = 0.995f * level + 0.005f * (motion + std::abs (out));
-        output[j] = out;
+        output[j] = finishSample (outputs, motions, level);
     }
     _mm256_storeu_ps (position.data(), p);
     _mm256_storeu_ps (velocity.data(), v);
