@@ -11,7 +11,11 @@
 #include <csignal>
 #include <cstring>
 #include <optional>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 namespace
@@ -320,11 +324,22 @@ TEST (UpdateService, AnAnswerTooLargeOrNestedTooDeeplyFailsTheCheck)
 
 TEST (UpdateService, UnreachableServerIsAFileAccessError)
 {
-    juce::String address;
+    // A port bound but never listened on refuses every connection, and no test running beside this one
+    // can take it while it is held (a port merely closed again could be handed to another server).
+    struct HeldSocket
     {
-        nq::test::LocalHttpServer closedAgain (200, "{}"); // the port is free again once it is gone
-        address = closedAgain.urlFor ("/v1/releases/?product=tolvane");
-    }
+        int fd;
+        ~HeldSocket() { ::close (fd); }
+    } const held { ::socket (AF_INET, SOCK_STREAM, 0) };
+    const int refusing = held.fd;
+    ASSERT_GE (refusing, 0);
+    sockaddr_in where {};
+    where.sin_family = AF_INET;
+    where.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    socklen_t size = sizeof (where);
+    ASSERT_EQ (::bind (refusing, reinterpret_cast<const sockaddr*> (&where), sizeof (where)), 0);
+    ASSERT_EQ (::getsockname (refusing, reinterpret_cast<sockaddr*> (&where), &size), 0);
+    const auto address = "http://127.0.0.1:" + juce::String (ntohs (where.sin_port)) + "/v1/releases/?product=tolvane";
     const auto result = UpdateService (address, "1.0", {}, "linux-x64").check();
     ASSERT_FALSE (result.has_value());
     EXPECT_EQ (result.error().code, ErrorCode::fileAccess);
