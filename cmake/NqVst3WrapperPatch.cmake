@@ -6,7 +6,11 @@
 #   plug-in's timers and async callbacks run there while the host calls setActive, setState and the
 #   rest from its own threads, even from its audio threads; nothing keeps the two apart. Those calls
 #   now wait until that thread is between messages. (The heap damage Ardour 7.3's headless export
-#   shows is the host's own: see tools/host-soak.sh -m.)
+#   shows is the host's own: see tools/host-soak.sh -m.) The same holds for an editor: the host
+#   creates and sizes it before it attaches it, and only attaching makes the host's thread the
+#   message thread, so the plug-in's timers ran meanwhile beside the host's first layout of the same
+#   views (heap damage now and then when a window opened). Creating, sizing and scaling an editor
+#   wait the same way; attaching takes no lock, since it stops that thread.
 set(nq_wrapper_source "${JUCE_MODULES_DIR}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
 set(NQ_VST3_WRAPPER_DIR "${CMAKE_BINARY_DIR}/vst3_wrapper")
 set(nq_wrapper_patched "${NQ_VST3_WRAPPER_DIR}/juce_VST3_Wrapper_guarded.cpp")
@@ -37,11 +41,11 @@ _nq_wrapper_mend(
                 size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);")
 
 _nq_wrapper_mend(
-"class JuceVST3Component : public Vst::IComponent,"
-"// Tolvane: while the wrapper's own message thread runs (the host gave no run loop), a host call from
-// any other thread holds the message manager's lock, so that it never meets the plug-in's timers and
-// async callbacks halfway. With the host's run loop the host's thread is the message thread: nothing
-// is taken, as before.
+"class JuceVST3EditController : public Vst::EditController,"
+"// Tolvane: while the wrapper's own message thread runs (the host gave no run loop, or has not yet
+// attached a view), a host call from any other thread holds the message manager's lock, so that it
+// never meets the plug-in's timers and async callbacks halfway. With the host's run loop the host's
+// thread is the message thread: nothing is taken, as before.
 class NqHostCallLock
 {
 public:
@@ -55,7 +59,7 @@ private:
     std::optional<MessageManagerLock> lock;
 };
 
-class JuceVST3Component : public Vst::IComponent,")
+class JuceVST3EditController : public Vst::EditController,")
 
 set(nq_host_call_lock "        const NqHostCallLock hostCallLock { *messageThread };\n")
 _nq_wrapper_mend(
@@ -100,6 +104,30 @@ _nq_wrapper_mend(
 "                                    TBool state) override
     {
 ${nq_host_call_lock}")
+
+# The editor's calls from the host before it is attached: its creation, sizes and scale.
+_nq_wrapper_mend(
+"              pluginInstance (*p.get())
+        {
+            createContentWrapperComponentIfNeeded();"
+"              pluginInstance (*p.get())
+        {
+            const NqHostCallLock hostCallLock { *messageThread };
+            createContentWrapperComponentIfNeeded();")
+foreach(nq_call
+        "onSize (ViewRect* newSize)"
+        "getSize (ViewRect* size)"
+        "checkSizeConstraint (ViewRect* rectToCheck)"
+        "setContentScaleFactor ([[maybe_unused]] const Steinberg::IPlugViewContentScaleSupport::ScaleFactor factor)")
+    _nq_wrapper_mend(
+"        tresult PLUGIN_API ${nq_call} override
+        {
+"
+"        tresult PLUGIN_API ${nq_call} override
+        {
+            const NqHostCallLock hostCallLock { *messageThread };
+")
+endforeach()
 
 # Rewritten only when it changes, so that configuring again rebuilds nothing.
 file(WRITE "${nq_wrapper_patched}.new" "${nq_wrapper_text}")
