@@ -197,7 +197,7 @@ NQ_AVX2_CLONES float AmpEngine::processOversampled (std::span<float> samples, fl
     // step do not wait on one another, so the processor overlaps their chains instead of running them
     // end to end; the pipeline fills and drains within the block, so the latency stays. A stage reads
     // the supply the power stage left after its latest sample, a few inner samples before its own.
-    const auto powerStep = [&](int p) noexcept __attribute__ ((always_inline))
+    const auto powerStep = [&](int p) __attribute__ ((always_inline))
     {
         float x = waiting[stageCount];
         if (driverStages)
@@ -218,7 +218,7 @@ NQ_AVX2_CLONES float AmpEngine::processOversampled (std::span<float> samples, fl
         io[p] = y * outScale;
     };
     // The stages go from the last down: each reads what waits for it before its predecessor replaces it.
-    const auto stageStep = [&](int j, int t) noexcept __attribute__ ((always_inline))
+    const auto stageStep = [&](int j, int t) __attribute__ ((always_inline))
     {
         float x = waiting[j];
         if (j == 0)
@@ -272,7 +272,7 @@ NQ_AVX2_CLONES float AmpEngine::processOversampled (std::span<float> samples, fl
     };
     // While the pipeline fills or drains, some stages and the power stage have no sample; in between
     // every one has, and the steps go without the tests.
-    const auto partialStep = [&](int t) noexcept __attribute__ ((always_inline))
+    const auto partialStep = [&](int t) __attribute__ ((always_inline))
     {
         if (const int p = t - stageCount; p >= 0 && p < n)
             powerStep (p);
@@ -284,7 +284,7 @@ NQ_AVX2_CLONES float AmpEngine::processOversampled (std::span<float> samples, fl
         partialStep (t);
     // The usual stage counts have each its own loop: every stage's number is a constant there, which
     // settles its tests and addresses.
-    const auto steadyOf = [&]<int... j> (std::integer_sequence<int, j...>) noexcept __attribute__ ((always_inline))
+    const auto steadyOf = [&]<int... j> (std::integer_sequence<int, j...>) __attribute__ ((always_inline))
     {
         for (; t < n; ++t)
         {

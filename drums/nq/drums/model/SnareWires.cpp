@@ -182,9 +182,10 @@ NQ_AVX2_CLONES void SnareWires::processBaseline (const float* input, float* outp
 
 // The same wires as eight to a vector and four to a half: every lane takes the operations it takes
 // above, in the same order, and the lane sums add the three fours in the same order; no products
-// fuse with sums (AVX2 alone), so the samples are the same to the bit.
+// fuse with sums (AVX2 alone), so the samples are the same to the bit. Built for AVX2 by every
+// compiler (its caller checked the processor): it passes no wide vector to a baseline helper.
 #pragma GCC diagnostic ignored "-Wpsabi"
-NQ_AVX2_ONLY void SnareWires::processAvx2 (const float* input, float* output, int n) noexcept
+__attribute__ ((target ("avx2"))) void SnareWires::processAvx2 (const float* input, float* output, int n) noexcept
 {
     static_assert (wires == 12);
     const auto rate = static_cast<float> (sampleRate);
