@@ -1,5 +1,7 @@
 // The bias curves' one source, compiled once per instruction set (see ControlCurvesBaseline.cpp and
 // ControlCurvesAvx2.cpp, which set NQ_CURVE_LANES to their vector width). Internal linkage only.
+#define NQ_BUILD_LANES NQ_CURVE_LANES
+#include "nq/wave/engine/BuildLanes.h"
 #include "nq/wave/engine/ControlCurves.h"
 
 #include "nq/wave/circuit/OtaCascadeComponents.h"
@@ -8,34 +10,7 @@
 
 namespace
 {
-// The build's own vector width: wider generic vectors fall apart into single lanes at every comparison.
-typedef float Vf __attribute__ ((vector_size (4 * NQ_CURVE_LANES)));
-typedef int Vi __attribute__ ((vector_size (4 * NQ_CURVE_LANES)));
-constexpr std::size_t lanes = NQ_CURVE_LANES;
-
-Vf splat (float x) noexcept
-{
-    return x - Vf {}; // x in every lane
-}
-
 Vf select (Vi mask, Vf yes, Vf no) noexcept { return (Vf)(((Vi)yes & mask) | ((Vi)no & ~mask)); }
-
-Vf load (const float* p) noexcept
-{
-    Vf f;
-    std::memcpy (&f, p, sizeof (f));
-    return f;
-}
-
-void store (float* p, Vf v) noexcept { std::memcpy (p, &v, sizeof (v)); }
-
-/** The value as it stands, rounded: the compiler may not fuse it into a following sum, so a product and a sum
-    round twice on the FMA build as on the baseline. */
-Vf rounded (Vf x) noexcept
-{
-    asm("" : "+x"(x));
-    return x;
-}
 
 /** A ramp at the samples of the vector whose first step count is steps. */
 Vf rampAt (const nq::wave::engine::curves::Ramp& r, Vf steps) noexcept
@@ -103,14 +78,6 @@ void runBiasCurves (const nq::wave::engine::curves::BiasJob& given) noexcept
 typedef double Vd __attribute__ ((vector_size (4 * NQ_CURVE_LANES)));
 constexpr std::size_t doubleLanes = NQ_CURVE_LANES / 2;
 
-/** As rounded, for doubles. */
-template <typename T>
-T roundedDouble (T x) noexcept
-{
-    asm("" : "+x"(x));
-    return x;
-}
-
 template <bool withFloor>
 void powerLevelsOf (const nq::wave::engine::curves::PowerJob& job) noexcept
 {
@@ -120,7 +87,7 @@ void powerLevelsOf (const nq::wave::engine::curves::PowerJob& job) noexcept
     {
         Vd p;
         std::memcpy (&p, job.powers + j, sizeof (p));
-        Vd level = roundedDouble (from * p);
+        Vd level = rounded (from * p);
         if constexpr (withFloor)
             level = level + floor;
         const auto out = __builtin_convertvector(level, float __attribute__ ((vector_size (2 * NQ_CURVE_LANES))));
@@ -128,7 +95,7 @@ void powerLevelsOf (const nq::wave::engine::curves::PowerJob& job) noexcept
     }
     for (std::size_t j = whole; j < n; ++j)
     {
-        double level = roundedDouble (job.from * job.powers[j]);
+        double level = rounded (job.from * job.powers[j]);
         if constexpr (withFloor)
             level = level + job.floor;
         job.out[j] = static_cast<float> (level);

@@ -1,40 +1,18 @@
 // The voice mix's one source, compiled once per instruction set (see VoiceMixBaseline.cpp and VoiceMixAvx2.cpp,
 // which set NQ_MIX_LANES to their vector width). Internal linkage only.
+#define NQ_BUILD_LANES NQ_MIX_LANES
+#include "nq/wave/engine/BuildLanes.h"
 #include "nq/wave/engine/VoiceMix.h"
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace
 {
-typedef float Vf __attribute__ ((vector_size (4 * NQ_MIX_LANES)));
-typedef std::int32_t Vi __attribute__ ((vector_size (4 * NQ_MIX_LANES)));
-constexpr std::size_t lanes = NQ_MIX_LANES;
-
-Vf load (const float* p) noexcept
-{
-    Vf f;
-    std::memcpy (&f, p, sizeof (f));
-    return f;
-}
-
-void store (float* p, Vf v) noexcept { std::memcpy (p, &v, sizeof (v)); }
-
 Vf magnitude (Vf x) noexcept { return (Vf)((Vi)x & 0x7FFFFFFF); }
-
-/** The value as it stands, rounded: the compiler may not fuse the product into the sum after it, so the FMA
-    build rounds twice as the baseline does. */
-template <typename T>
-T rounded (T x) noexcept
-{
-    asm("" : "+x"(x));
-    return x;
-}
 
 bool isSound (const float* left, const float* right, std::size_t n, std::size_t whole) noexcept
 {
-    const Vf limit = 250.0f - Vf {};
+    const Vf limit = splat (250.0f);
     Vi sound = ~Vi {};
     for (std::size_t j = 0; j < whole; j += lanes)
         sound &= (magnitude (load (left + j)) <= limit) & (magnitude (load (right + j)) <= limit);
